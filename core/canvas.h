@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/colors.h"
+
+#include <vector>
+
+namespace nightglow {
+
+enum class TPenStyle { psSolid, psClear };
+enum class TFillStyle { fsBorder };
+
+struct TPen {
+    TColor Color = clBlack;
+    TPenStyle Style = TPenStyle::psSolid; // width is always one pixel
+};
+
+struct TBrush {
+    TColor Color = clWhite;
+};
+
+// A raster surface that stores every pixel as the exact TColor drawn there.
+// Boxes are half-open: (x1, y1, x2, y2) covers x1 … x2 − 1 and y1 … y2 − 1.
+// Everything outside the surface is clipped.
+class Canvas {
+public:
+    Canvas(int width, int height); // created white
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    TPen Pen;
+    TBrush Brush;
+
+    // The ellipse inscribed in the box: a closed one-pixel ring in the pen colour,
+    // filled with the brush colour. With a clear pen only the fill is drawn.
+    void Ellipse(int x1, int y1, int x2, int y2);
+
+    // Outlined with the pen, filled with the brush. With a clear pen only the fill
+    // is drawn, one pixel smaller in width and height.
+    void Rectangle(int x1, int y1, int x2, int y2);
+
+    // Fills with the brush colour the 4-connected area around (x, y) bounded by
+    // pixels of `border`. Nothing happens when (x, y) itself has that colour.
+    void FloodFill(int x, int y, TColor border, TFillStyle style = TFillStyle::fsBorder);
+
+    // clNone outside the surface.
+    TColor Pixels(int x, int y) const;
+    void SetPixel(int x, int y, TColor color);
+
+    // Row-major, Width() × Height() values.
+    const TColor* Bits() const { return pixels_.data(); }
+
+private:
+    void FillSpan(int y, int x1, int x2, TColor color); // x1 … x2 inclusive, clipped
+
+    int width_;
+    int height_;
+    std::vector<TColor> pixels_;
+};
+
+} // namespace nightglow

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+
+namespace nightglow {
+
+// The light grid: 41 columns × 20 rows of 11 × 11 circles at a pitch of 12.
+inline constexpr int kGridColumns = 41;
+inline constexpr int kGridRows = 20;
+inline constexpr int kGridCells = kGridColumns * kGridRows;
+inline constexpr int kCellOrigin = 10; // top-left corner of cell (0, 0)
+inline constexpr int kCellPitch = 12;
+inline constexpr int kCellSize = 11;   // a circle's box covers x … x + 10
+inline constexpr int kSampleOffset = 5; // the centre pixel of a circle
+
+// Smallest surface that holds the whole grid.
+inline constexpr int kGridMinWidth = kCellOrigin + kCellPitch * (kGridColumns - 1) + kCellSize;  // 501
+inline constexpr int kGridMinHeight = kCellOrigin + kCellPitch * (kGridRows - 1) + kCellSize;    // 249
+
+struct Cell {
+    int column;
+    int row;
+    int x; // top-left corner of the circle's box
+    int y;
+};
+
+// Cell order: column by column from the left, top to bottom within a column.
+constexpr Cell CellAt(int step)
+{
+    const int column = step / kGridRows;
+    const int row = step % kGridRows;
+    return {column, row, kCellOrigin + kCellPitch * column, kCellOrigin + kCellPitch * row};
+}
+
+inline constexpr std::array<Cell, kGridCells> kCellOrder = [] {
+    std::array<Cell, kGridCells> cells{};
+    for (int p = 0; p < kGridCells; ++p)
+        cells[static_cast<std::size_t>(p)] = CellAt(p);
+    return cells;
+}();
+
+} // namespace nightglow
