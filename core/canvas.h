@@ -51,11 +51,23 @@ public:
     const TColor* Bits() const { return pixels_.data(); }
 
 private:
+    // The pixel rows of an ellipse of one box size: its span and the part inside the ring.
+    struct EllipseRow {
+        int lo, hi, innerLo, innerHi;
+    };
+    struct EllipseShape {
+        int width = 0;
+        int height = 0;
+        std::vector<EllipseRow> rows;
+    };
+    const EllipseShape& ShapeFor(int width, int height);
+
     void FillSpan(int y, int x1, int x2, TColor color); // x1 … x2 inclusive, clipped
 
     int width_;
     int height_;
     std::vector<TColor> pixels_;
+    EllipseShape shape_; // every ellipse of the system is 11 × 11: worth keeping
 };
 
 } // namespace nightglow

@@ -1,0 +1,98 @@
+#include "platform/dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace nightglow::platform {
+
+namespace {
+
+const QString kSceneFilter = QStringLiteral("Nightglow (*.ngq)");
+const QString kSceneSuffix = QStringLiteral("ngq");
+
+// Qt's own dialog, not the desktop's: only it applies the default suffix and takes names
+// that do not exist in the open dialog the same way everywhere.
+std::optional<QString> RunFileDialog(QWidget* parent, const QString& fileName, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(kSceneFilter);
+    dialog.setDefaultSuffix(kSceneSuffix);
+    if (!fileName.isEmpty()) {
+        dialog.setDirectory(QFileInfo(fileName).absolutePath());
+        dialog.selectFile(QFileInfo(fileName).fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+class QtDialogs final : public Dialogs {
+public:
+    std::optional<QString> OpenFile(QWidget* parent, const QString& fileName) override
+    {
+        return RunFileDialog(parent, fileName, QFileDialog::AcceptOpen);
+    }
+
+    std::optional<QString> SaveFile(QWidget* parent, const QString& fileName) override
+    {
+        return RunFileDialog(parent, fileName, QFileDialog::AcceptSave);
+    }
+
+    void ErrorBox(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    void InformationBox(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    void OpenDocument(const QString& path) override
+    {
+        // The desktop's viewer, started without a shell; whether it starts is not reported.
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    }
+};
+
+Dialogs* g_replacement = nullptr;
+
+} // namespace
+
+Dialogs& CurrentDialogs()
+{
+    static QtDialogs real;
+    return g_replacement ? *g_replacement : real;
+}
+
+void SetDialogs(Dialogs* dialogs)
+{
+    g_replacement = dialogs;
+}
+
+bool TFileDialog::Execute(QWidget* parent)
+{
+    Dialogs& dialogs = CurrentDialogs();
+    const auto chosen = kind_ == FileDialogKind::Open ? dialogs.OpenFile(parent, FileName)
+                                                      : dialogs.SaveFile(parent, FileName);
+    if (!chosen)
+        return false;
+    FileName = *chosen;
+    return true;
+}
+
+void ShowInformation(QWidget* parent, const QString& text)
+{
+    CurrentDialogs().InformationBox(parent, text);
+}
+
+} // namespace nightglow::platform

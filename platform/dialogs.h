@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace nightglow::platform {
+
+// The seam behind every modal dialog and every program start. The programs use the
+// Qt-backed implementation; tests install a scripted one with SetDialogs.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // The full path chosen, or nullopt when cancelled. `fileName` is the path offered
+    // (the one last chosen in that dialog).
+    virtual std::optional<QString> OpenFile(QWidget* parent, const QString& fileName) = 0;
+    virtual std::optional<QString> SaveFile(QWidget* parent, const QString& fileName) = 0;
+
+    virtual void ErrorBox(QWidget* parent, const QString& caption, const QString& text) = 0;
+    virtual void InformationBox(QWidget* parent, const QString& text) = 0;
+
+    // Opens a document with the desktop's default viewer; the result is not used.
+    virtual void OpenDocument(const QString& path) = 0;
+};
+
+Dialogs& CurrentDialogs();
+// Installs a replacement (not owned); nullptr restores the Qt-backed one.
+void SetDialogs(Dialogs* dialogs);
+
+enum class FileDialogKind { Open, Save };
+
+// An open or save dialog component: one entry "Nightglow (*.ngq)", default suffix "ngq",
+// no overwrite question, names that do not exist accepted. It remembers the path last
+// chosen in it and offers it again.
+class TFileDialog {
+public:
+    explicit TFileDialog(FileDialogKind kind) : kind_(kind) {}
+
+    // True when confirmed; FileName then holds the full path.
+    bool Execute(QWidget* parent);
+
+    QString FileName;
+
+private:
+    FileDialogKind kind_;
+};
+
+void ShowInformation(QWidget* parent, const QString& text);
+
+} // namespace nightglow::platform
