@@ -1,0 +1,137 @@
+// Drawing, encoding and scene file throughput.
+#include "core/frame_codec.h"
+#include "core/frame_list.h"
+#include "core/grid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+using namespace nightglow;
+
+std::string RandomLine(unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string line;
+    for (int i = 0; i < kGridCells; ++i)
+        line.push_back(static_cast<char>('A' + random() % 9));
+    return line;
+}
+
+void BM_RestorePicture(benchmark::State& state)
+{
+    Canvas canvas(501, 249);
+    DrawBlankGrid(canvas, canvas.Width(), canvas.Height());
+    const std::string line = RandomLine(1);
+    TColor carried = clBlack;
+    for (auto _ : state) {
+        restore_picture(canvas, line, DecodeSettings{}, carried);
+        benchmark::DoNotOptimize(canvas.Bits());
+    }
+    state.SetItemsProcessed(state.iterations() * kGridCells);
+}
+BENCHMARK(BM_RestorePicture);
+
+// The floor for drawing a frame: only storing the same 820 × 121 pixels.
+void BM_WriteCellPixelsOnly(benchmark::State& state)
+{
+    std::vector<TColor> pixels(501 * 249, clWhite);
+    const std::string line = RandomLine(1);
+    for (auto _ : state) {
+        for (int p = 0; p < kGridCells; ++p) {
+            const Cell& cell = kCellOrder[static_cast<std::size_t>(p)];
+            const TColor colour = *ColorOfLetter(line[static_cast<std::size_t>(p)]);
+            for (int dy = 0; dy < kCellSize; ++dy)
+                std::fill_n(pixels.data() + (cell.y + dy) * 501 + cell.x, kCellSize, colour);
+        }
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kGridCells);
+}
+BENCHMARK(BM_WriteCellPixelsOnly);
+
+void BM_FormatLineBlankGrid(benchmark::State& state)
+{
+    Canvas canvas(523, 274);
+    DrawBlankGrid(canvas, canvas.Width(), canvas.Height());
+    TColor carried = clBlack;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Format_Line(canvas, carried));
+}
+BENCHMARK(BM_FormatLineBlankGrid);
+
+constexpr int kSceneFrames = 100000;
+
+const std::string& ScenePath()
+{
+    static const std::string path = [] {
+        std::string p = "/tmp/nightglow-bench-" + std::to_string(::getpid()) + ".ngq";
+        FrameList list;
+        for (int i = 0; i < kSceneFrames; ++i)
+            list.Add(RandomLine(static_cast<unsigned>(i % 64)));
+        list.SaveToFile(p);
+        std::atexit([] { std::remove(ScenePath().c_str()); });
+        return p;
+    }();
+    return path;
+}
+
+constexpr std::int64_t kSceneBytes = std::int64_t{kSceneFrames} * (kGridCells + 2);
+
+void BM_LoadFromFile(benchmark::State& state)
+{
+    const std::string& path = ScenePath();
+    for (auto _ : state) {
+        FrameList list;
+        list.LoadFromFile(path);
+        benchmark::DoNotOptimize(list.Count());
+    }
+    state.SetBytesProcessed(state.iterations() * kSceneBytes);
+}
+BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
+
+// What loading is measured against: read the same bytes in one block and find every line break.
+void BM_ReadAndMemchrScan(benchmark::State& state)
+{
+    const std::string& path = ScenePath();
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        std::string content(static_cast<std::size_t>(kSceneBytes), '\0');
+        in.read(content.data(), kSceneBytes);
+        std::size_t breaks = 0;
+        const char* pos = content.data();
+        const char* end = pos + content.size();
+        while (const void* hit = std::memchr(pos, '\n', static_cast<std::size_t>(end - pos))) {
+            ++breaks;
+            pos = static_cast<const char*>(hit) + 1;
+        }
+        benchmark::DoNotOptimize(breaks);
+    }
+    state.SetBytesProcessed(state.iterations() * kSceneBytes);
+}
+BENCHMARK(BM_ReadAndMemchrScan)->Unit(benchmark::kMillisecond);
+
+void BM_SaveToFile(benchmark::State& state)
+{
+    FrameList list;
+    list.LoadFromFile(ScenePath());
+    const std::string out = ScenePath() + ".out";
+    for (auto _ : state)
+        list.SaveToFile(out);
+    std::remove(out.c_str());
+    state.SetBytesProcessed(state.iterations() * kSceneBytes);
+}
+BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

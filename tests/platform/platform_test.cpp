@@ -1,0 +1,136 @@
+#include "core/error.h"
+#include "platform/app_title.h"
+#include "platform/canvas_image.h"
+#include "platform/dialogs.h"
+#include "platform/guard.h"
+#include "platform/program_icon.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace nightglow::platform {
+namespace {
+
+// Answers file dialogs from a script and records every box shown.
+class ScriptedDialogs : public Dialogs {
+public:
+    std::deque<std::optional<QString>> answers;
+    QStringList offered;
+    QStringList shown;
+
+    std::optional<QString> OpenFile(QWidget*, const QString& fileName) override { return Answer(fileName); }
+    std::optional<QString> SaveFile(QWidget*, const QString& fileName) override { return Answer(fileName); }
+    void ErrorBox(QWidget*, const QString& caption, const QString& text) override { shown << caption + "|" + text; }
+    void InformationBox(QWidget*, const QString& text) override { shown << "Information|" + text; }
+    void OpenDocument(const QString& path) override { shown << "open " + path; }
+
+private:
+    std::optional<QString> Answer(const QString& fileName)
+    {
+        offered << fileName;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+class WithScriptedDialogs : public testing::Test {
+protected:
+    void SetUp() override { SetDialogs(&dialogs); }
+    void TearDown() override { SetDialogs(nullptr); }
+    ScriptedDialogs dialogs;
+};
+
+TEST(ApplicationTitle, isTheFileNameUpToItsFirstPeriodWithTheRestLowerCase)
+{
+    struct Case { const char* path; const char* title; };
+    for (const Case c : {Case{"/usr/bin/nightglow-editor", "nightglow-editor"},
+                         {"/opt/NIGHTGLOW.Saver.bin", "Nightglow"},
+                         {"Editor.exe", "Editor"},
+                         {"/x/.hidden", ""},
+                         {"a", "a"}}) {
+        EXPECT_EQ(TitleFromProgramPath(QString::fromLatin1(c.path)), QString::fromLatin1(c.title)) << c.path;
+    }
+}
+
+TEST(ProgramIcon, isThirtyYellowDotsOnTransparent)
+{
+    const QImage icon = ProgramIconImage();
+    ASSERT_EQ(icon.size(), QSize(32, 32));
+    int yellow = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QRgb pixel = icon.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                continue;
+            EXPECT_EQ(pixel, qRgb(255, 255, 0)) << x << "," << y;
+            ++yellow;
+        }
+    EXPECT_EQ(yellow, 30 * 4);
+    EXPECT_EQ(icon.pixel(5, 6), qRgb(255, 255, 0));
+    EXPECT_EQ(icon.pixel(26, 23), qRgb(255, 255, 0)); // last dot: (5 + 20, 6 + 16) and its 2 × 2
+    EXPECT_EQ(qAlpha(icon.pixel(7, 6)), 0);
+}
+
+TEST(TImage, convertsColoursAndKeepsItsFirstSize)
+{
+    TImage image;
+    image.resize(20, 10);
+    Canvas& canvas = image.canvas();
+    canvas.SetPixel(1, 2, clRed);
+    canvas.SetPixel(3, 4, 0x00332211);
+    image.resize(200, 100);
+    EXPECT_EQ(image.canvas().Width(), 20);
+    EXPECT_EQ(image.canvas().Height(), 10);
+
+    const QImage shown = ToQImage(image.canvas());
+    EXPECT_EQ(shown.pixel(1, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(3, 4), qRgb(0x11, 0x22, 0x33));
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(ToQImage(canvas, QRect(3, 4, 50, 50)).pixel(0, 0), qRgb(0x11, 0x22, 0x33));
+}
+
+TEST(TImage, reportsMouseDownWithButtonAndPosition)
+{
+    TImage image;
+    image.resize(50, 50);
+    image.show();
+    QSignalSpy spy(&image, &TImage::mouseDown);
+    QTest::mouseClick(&image, Qt::RightButton, {}, QPoint(7, 9));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].value<Qt::MouseButton>(), Qt::RightButton);
+    EXPECT_EQ(spy[0][1].toInt(), 7);
+    EXPECT_EQ(spy[0][2].toInt(), 9);
+}
+
+TEST_F(WithScriptedDialogs, guardShowsTheErrorWithAFullStopAndEndsTheHandlerThere)
+{
+    int steps = 0;
+    Guard(nullptr, [&] {
+        ++steps;
+        throw Error("List index out of bounds");
+        ++steps;
+    });
+    EXPECT_EQ(steps, 1);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0], ApplicationTitle() + "|List index out of bounds.");
+}
+
+TEST_F(WithScriptedDialogs, fileDialogOffersItsLastChoiceAndKeepsItOnCancel)
+{
+    TFileDialog open(FileDialogKind::Open);
+    TFileDialog save(FileDialogKind::Save);
+    dialogs.answers = {QString("/a/one.ngq"), std::nullopt, QString("/b/two.ngq")};
+    EXPECT_TRUE(open.Execute(nullptr));
+    EXPECT_FALSE(open.Execute(nullptr));
+    EXPECT_TRUE(save.Execute(nullptr));
+    EXPECT_EQ(open.FileName, "/a/one.ngq");
+    EXPECT_EQ(save.FileName, "/b/two.ngq");
+    EXPECT_EQ(dialogs.offered, (QStringList{"", "/a/one.ngq", ""}));
+}
+
+} // namespace
+} // namespace nightglow::platform
