@@ -1,12 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace nightglow {
 
 // Accessor over the machine-wide settings store, with one open current key at a time.
 // Its root is HKEY_LOCAL_MACHINE. Failures raise nightglow::Error.
+//
+// The store file is the one RegistryStorePath() names when the accessor is created.
+// Every operation reads it as it is on disk at that moment; nothing is
+// cached but the current key's path. Key paths are relative to the current key, or to the
+// root when none is open or the path starts with a backslash; empty components are
+// ignored. A key opens only when this process may write the store ("full access").
 class TRegistry {
 public:
     TRegistry();
@@ -26,7 +33,7 @@ public:
 
 private:
     struct Impl;
-    Impl* impl_; // filled in with the store
+    std::unique_ptr<Impl> impl_;
 };
 
 // NIGHTGLOW_REGISTRY when set, otherwise the build-time default.
