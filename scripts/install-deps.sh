@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils
-  fonts-dejavu-core adwaita-icon-theme xdg-utils
+  fonts-dejavu-core fonts-liberation2 adwaita-icon-theme xdg-utils
 )
 
 missing=()
