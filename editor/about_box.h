@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace nightglow::editor {
+
+// The About window: product name, credit, version, the program icon, "&ReadMe" and "OK".
+// It is not modal; "OK" only hides it, and the window lives on until its owner frees it.
+class TForm2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+
+    static constexpr int kOuterWidth = 223;
+    static constexpr int kOuterHeight = 116;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Image1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// 18 × 18: the question mark of "&ReadMe".
+QImage HelpGlyph();
+// 36 × 18: the green check mark of "OK" on the left, its grey outline (disabled) on the right.
+QImage OkGlyph();
+
+} // namespace nightglow::editor

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+namespace nightglow::editor {
+
+// A top-level window's outer bounds, frame included, as the window system reports them.
+QRect OuterBounds(const QWidget& window);
+
+// Each sets one edge or one outer dimension and keeps the others. The window system frames
+// a window only once it is shown, so a size set before that is first given to the client
+// area and corrected by the frame's size as soon as the frame is known.
+void SetOuterTop(QWidget& window, int top);
+void SetOuterLeft(QWidget& window, int left);
+void SetOuterWidth(QWidget& window, int width);
+void SetOuterHeight(QWidget& window, int height);
+
+} // namespace nightglow::editor
