@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <optional>
 
@@ -12,6 +13,18 @@ namespace {
 QSize FrameMargins(const QWidget& window)
 {
     return window.frameGeometry().size() - window.size();
+}
+
+// The frame a window not shown yet will get, where the window system knows it in advance;
+// an empty size where it frames windows only when they are mapped (X11). Asked of a probe:
+// creating the window itself early would make some platforms pull it back on screen.
+QSize PredictedFrameMargins(const QWidget& window)
+{
+    QWindow probe;
+    probe.setFlags(window.windowFlags());
+    probe.create();
+    const QMargins margins = probe.frameMargins();
+    return QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
 
 // Watches a window that is not framed yet and gives the outer sizes asked for to the frame
@@ -68,9 +81,15 @@ private:
     bool done_ = false;
 };
 
-bool Framed(const QWidget& window)
+// The frame's size now, or nothing when the window is not framed yet.
+std::optional<QSize> KnownFrameMargins(const QWidget& window)
 {
-    return window.isVisible();
+    if (window.isVisible())
+        return FrameMargins(window);
+    const QSize predicted = PredictedFrameMargins(window);
+    if (!predicted.isNull())
+        return predicted;
+    return std::nullopt;
 }
 
 } // namespace
@@ -92,8 +111,8 @@ void SetOuterLeft(QWidget& window, int left)
 
 void SetOuterWidth(QWidget& window, int width)
 {
-    if (Framed(window)) {
-        window.resize(width - FrameMargins(window).width(), window.height());
+    if (const auto margins = KnownFrameMargins(window)) {
+        window.resize(width - margins->width(), window.height());
         return;
     }
     window.resize(width, window.height());
@@ -102,8 +121,8 @@ void SetOuterWidth(QWidget& window, int width)
 
 void SetOuterHeight(QWidget& window, int height)
 {
-    if (Framed(window)) {
-        window.resize(window.width(), height - FrameMargins(window).height());
+    if (const auto margins = KnownFrameMargins(window)) {
+        window.resize(window.width(), height - margins->height());
         return;
     }
     window.resize(window.width(), height);
