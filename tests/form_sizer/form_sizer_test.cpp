@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "platform/registry.h"
+#include "../registry/store_fixture.h"
 
 #include <QMainWindow>
 #include <QScreen>
@@ -22,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kHeader = "Windows Registry Editor Version 5.00\n\n";
+const std::string kHead = kHeader;
 const std::string kPlacementKey = "Software\\Quorvane\\Nightglow\\FormSizer\\Form1";
 const std::string kSizerKey = "Software\\Quorvane\\Nightglow\\FormSizer";
 
@@ -87,36 +88,14 @@ struct Editor {
     std::unique_ptr<TFormSizer> sizer;
 };
 
-class FormSizer : public testing::Test {
+class FormSizer : public StoreFixture {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "nightglow-sizer-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        UseStore(dir_ / "registry.reg");
-    }
-
     void TearDown() override
     {
-        std::error_code ignored;
+        std::error_code ignored; // read-only folders of the no-access cases must go too
         for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored))
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir_, ignored);
-    }
-
-    void UseStore(const fs::path& path)
-    {
-        store_ = path;
-        ::setenv("NIGHTGLOW_REGISTRY", store_.c_str(), 1);
-    }
-
-    void WriteStore(const std::string& text) const { std::ofstream(store_, std::ios::binary) << text; }
-
-    std::string StoreText() const
-    {
-        std::ifstream in(store_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
+        StoreFixture::TearDown();
     }
 
     // The four values of the placement key, or nullopt when the key or a value is missing.
@@ -133,9 +112,6 @@ protected:
             return std::nullopt;
         }
     }
-
-    fs::path dir_;
-    fs::path store_;
 };
 
 // The outer bounds a window has when only some of the stored values were applied.
@@ -161,24 +137,24 @@ TEST_F(FormSizer, restoresWhatTheStoreHoldsAndStoresTheBoundsAtExit)
     const std::string binaryWidth = "\"Width\"=hex:90,01,00,00\n";
     const std::vector<StartCase> cases = {
         {"first run, no store", std::nullopt, {}, {}, {}, {}, "", true},
-        {"first run, empty store", kHeader, {}, {}, {}, {}, "", true},
-        {"second run", kHeader + Section(kPlacementKey, Placement(120, 70, 400, 300)), 120, 70, 400, 300, "", true},
-        {"off the screen", kHeader + Section(kPlacementKey, Placement(-300, -5000, 250, 90)), -300, -5000, 250, 90, "",
+        {"first run, empty store", kHead, {}, {}, {}, {}, "", true},
+        {"second run", kHead + Section(kPlacementKey, Placement(120, 70, 400, 300)), 120, 70, 400, 300, "", true},
+        {"off the screen", kHead + Section(kPlacementKey, Placement(-300, -5000, 250, 90)), -300, -5000, 250, 90, "",
          true},
-        {"SaveSettings 0", kHeader + Section(kSizerKey, Dword("SaveSettings", 0)) +
+        {"SaveSettings 0", kHead + Section(kSizerKey, Dword("SaveSettings", 0)) +
                                Section(kPlacementKey, Placement(120, 70, 400, 300)),
          120, 70, 400, 300, "", false},
-        {"SaveSettings 2", kHeader + Section(kSizerKey, Dword("SaveSettings", 2)) +
+        {"SaveSettings 2", kHead + Section(kSizerKey, Dword("SaveSettings", 2)) +
                                Section(kPlacementKey, Placement(120, 70, 400, 300)),
          120, 70, 400, 300, "", true},
-        {"no Height", kHeader + Section(kPlacementKey, Dword("Top", 120) + Dword("Left", 70) + Dword("Width", 400)),
+        {"no Height", kHead + Section(kPlacementKey, Dword("Top", 120) + Dword("Left", 70) + Dword("Width", 400)),
          120, 70, 400, {}, "Failed to get data for 'Height'", true},
         {"Width as REG_BINARY",
-         kHeader + Section(kPlacementKey, Dword("Top", 120) + Dword("Left", 70) + binaryWidth + Dword("Height", 300)),
+         kHead + Section(kPlacementKey, Dword("Top", 120) + Dword("Left", 70) + binaryWidth + Dword("Height", 300)),
          120, 70, {}, {}, "Invalid data type for 'Width'", true},
         // After a failed placement read the switch is not read again: the one construction read
         // (before the layout named the keys, so none was found: on) holds.
-        {"only Top, SaveSettings 0", kHeader + Section(kSizerKey, Dword("SaveSettings", 0)) +
+        {"only Top, SaveSettings 0", kHead + Section(kSizerKey, Dword("SaveSettings", 0)) +
                                           Section(kPlacementKey, Dword("Top", 120)),
          120, {}, {}, {}, "Failed to get data for 'Left'", true},
     };
@@ -261,7 +237,8 @@ TEST_F(FormSizer, aWindowClosedMaximisedReopensNormalWithTheMaximisedBounds)
 // where Loaded reads the switch, whatever construction read.
 TEST_F(FormSizer, constructionReadsTheDefaultsKeyAndLoadedRereadsTheSwitch)
 {
-    WriteStore(kHeader + Section("Software\\Tamsk\\FormSizer", "\"CompanyName\"=\"Acme\"\n\"ApplicationName\"=\"Paint\"\n") +
+    const std::string names = "\"CompanyName\"=\"Acme\"\n\"ApplicationName\"=\"Paint\"\n";
+    WriteStore(kHead + Section("Software\\Tamsk\\FormSizer", names) +
                Section("Software\\Acme\\Paint\\FormSizer", Dword("SaveSettings", 0)));
     QWidget form;
     form.setObjectName(QStringLiteral("Form1"));
@@ -330,7 +307,7 @@ private:
 
 TEST_F(FormSizer, withoutWriteAccessNothingIsRestoredNorStoredAndNothingIsReported)
 {
-    const std::string store = kHeader + Section(kSizerKey, Dword("SaveSettings", 0)) +
+    const std::string store = kHead + Section(kSizerKey, Dword("SaveSettings", 0)) +
                               Section(kPlacementKey, Placement(120, 70, 400, 300));
     fs::permissions(dir_, fs::perms(0755)); // nobody must see into it
     enum class Denial { FolderMissing, FolderIsAFile, ReadOnlyStore };
