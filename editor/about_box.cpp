@@ -11,7 +11,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
 
 #include <algorithm>
 #include <array>
@@ -202,14 +201,16 @@ void TForm2::BitBtn2Click()
     close(); // hides: the window stays with its owner until the program ends
 }
 
-void TForm2::showEvent(QShowEvent* event)
+void TForm2::setVisible(bool visible)
 {
-    QWidget::showEvent(event);
-    if (event->spontaneous())
-        return; // un-minimising: the window keeps its place
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.x() + std::max(0, (screen.width() - kOuterWidth) / 2),
-         screen.y() + std::max(0, (screen.height() - kOuterHeight) / 2));
+    // Placed before it is shown: the window system then puts the frame, not the client area,
+    // at that spot (X11 frames a window only when it is mapped).
+    if (visible && !isVisible()) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        move(screen.x() + std::max(0, (screen.width() - kOuterWidth) / 2),
+             screen.y() + std::max(0, (screen.height() - kOuterHeight) / 2));
+    }
+    QWidget::setVisible(visible);
 }
 
 } // namespace nightglow::editor

@@ -28,8 +28,8 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    // Showing centres the window's frame on the screen.
+    void setVisible(bool visible) override;
 };
 
 // 18 × 18: the question mark of "&ReadMe".

@@ -55,6 +55,7 @@ protected:
             case QEvent::Show:
             case QEvent::Move:
             case QEvent::Resize:
+            case QEvent::Paint: // an X11 frame can arrive with no move of the client area
                 Apply();
                 break;
             default:
