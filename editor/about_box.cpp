@@ -1,6 +1,7 @@
 #include "editor/about_box.h"
 
 #include "editor/outer_bounds.h"
+#include "platform/caption_buttons.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/program_icon.h"
@@ -156,6 +157,7 @@ TForm2::TForm2(QWidget* parent)
     setFont(LayoutFont(QStringLiteral("MS Sans Serif"), 11));
     // Closing the main window ends the program even while About windows are open.
     setAttribute(Qt::WA_QuitOnClose, false);
+    platform::WithoutCaptionButtons(*this);
     SetOuterWidth(*this, kOuterWidth);
     SetOuterHeight(*this, kOuterHeight);
 
