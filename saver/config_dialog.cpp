@@ -1,0 +1,152 @@
+#include "saver/config_dialog.h"
+
+#include "core/error.h"
+#include "platform/guard.h"
+#include "platform/program_icon.h"
+#include "platform/registry.h"
+#include "saver/button_glyphs.h"
+#include "saver/settings.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
+
+namespace nightglow::saver {
+
+QString SpeedLabelText(int position)
+{
+    return QStringLiteral("Speed: ") + QString::number(position);
+}
+
+TForm2::TForm2(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("Configure Nightglow Screen Saver"));
+    setWindowIcon(platform::ProgramIcon());
+    // Character height 11 pixels: 8 point at 96 pixels per inch, as the layout was made for.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+
+    Label2 = new QLabel(QStringLiteral("Speed:"), this);
+    Label2->setGeometry(8, 8, 34, 13);
+
+    TrackBar1 = new QSlider(Qt::Horizontal, this);
+    TrackBar1->setGeometry(8, 24, 265, 33);
+    TrackBar1->setRange(0, 80000);
+    TrackBar1->setValue(kDefaultSpeed);
+    TrackBar1->setPageStep(10000);
+    TrackBar1->setSingleStep(1);
+    TrackBar1->setTickInterval(10000);
+    TrackBar1->setTickPosition(QSlider::TicksAbove);
+
+    Label1 = new QLabel(QStringLiteral("Nightglow File:"), this);
+    Label1->setGeometry(8, 72, 88, 13);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setGeometry(8, 85, 265, 21);
+
+    BitBtn1 = new QPushButton(HelpGlyph(), QStringLiteral("&Browse"), this);
+    BitBtn1->setGeometry(280, 82, 75, 25);
+    BitBtn2 = new QPushButton(OkGlyph(), QStringLiteral("OK"), this);
+    BitBtn2->setGeometry(200, 120, 75, 25);
+    BitBtn2->setDefault(true);
+    BitBtn3 = new QPushButton(CancelGlyph(), QStringLiteral("Cancel"), this);
+    BitBtn3->setGeometry(280, 120, 75, 25);
+
+    setTabOrder(Edit1, TrackBar1);
+    setTabOrder(TrackBar1, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn3);
+    Edit1->setFocus();
+
+    // valueChanged comes with every move the user makes (drag, click beside the thumb, keys,
+    // wheel); the program's own settings of the position block it.
+    connect(TrackBar1, &QSlider::valueChanged, this, platform::Guarded(this, &TForm2::TrackBar1Change));
+    connect(BitBtn1, &QPushButton::clicked, this, platform::Guarded(this, &TForm2::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, platform::Guarded(this, &TForm2::BitBtn2Click));
+    connect(BitBtn3, &QPushButton::clicked, this, platform::Guarded(this, &TForm2::BitBtn3Click));
+
+    resize(kOuterWidth, kOuterHeight);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(screen.left() + (screen.width() - kOuterWidth) / 2, screen.top() + (screen.height() - kOuterHeight) / 2);
+
+    platform::Guard(this, [this] { FormCreate(); });
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::FormCreate()
+{
+    TRegistry registry;
+    if (registry.OpenKey(kSettingsKey, true)) {
+        try {
+            Edit1->setText(QFile::decodeName(QByteArray::fromStdString(registry.ReadString(kScreenSaverFile))));
+            const QSignalBlocker programSetsPosition(TrackBar1);
+            TrackBar1->setValue(registry.ReadInteger(kScreenSaverSpeed)); // limited to 0 … 80000
+        } catch (const Error&) {
+            // The first failure ends the reading; the controls keep what they show.
+        }
+    }
+    Label2->setText(SpeedLabelText(TrackBar1->value()));
+    Label2->adjustSize();
+}
+
+void TForm2::TrackBar1Change()
+{
+    Label2->setText(SpeedLabelText(TrackBar1->value()));
+    Label2->adjustSize();
+}
+
+void TForm2::BitBtn1Click()
+{
+    if (OpenDialog1.Execute(this))
+        Edit1->setText(OpenDialog1.FileName);
+}
+
+void TForm2::BitBtn2Click()
+{
+    TRegistry registry;
+    registry.OpenKey(kSettingsKey, true); // a key that cannot be opened makes the writes fail
+    registry.WriteString(kScreenSaverFile, QFile::encodeName(Edit1->text()).toStdString());
+    registry.WriteInteger(kScreenSaverSpeed, TrackBar1->value());
+    close();
+}
+
+void TForm2::BitBtn3Click()
+{
+    close();
+}
+
+void TForm2::reject()
+{
+    platform::Guard(this, [this] { BitBtn3Click(); });
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (placed_)
+        return;
+    placed_ = true;
+    // The outer size counts the frame; where the window system already knows the frame,
+    // the client area gives way to it.
+    const QSize frame = frameGeometry().size() - size();
+    if (!frame.isNull())
+        resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    // Closing is Cancel; QDialog would route it through reject() and back into close().
+    event->accept();
+}
+
+} // namespace nightglow::saver

@@ -1,0 +1,146 @@
+#include "saver/player_window.h"
+
+#include "core/frame_codec.h"
+#include "platform/canvas_image.h"
+#include "platform/guard.h"
+#include "saver/settings.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace nightglow::saver {
+
+const QRect TForm1::kLightsRect(QPoint(110, 110), QPoint(600, 348));
+
+namespace {
+
+Canvas BlackCanvas(int width, int height)
+{
+    Canvas canvas(width, height);
+    canvas.Pen.Color = clBlack;
+    canvas.Brush.Color = clBlack;
+    canvas.Rectangle(0, 0, width, height);
+    return canvas;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , lights_(BlackCanvas(kLightsRect.right() + 1, kLightsRect.bottom() + 1))
+{
+    // Every pixel of the window is painted by paintEvent, black outside the lights.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    // An error leaving the creation event reaches the error box; the window is still shown.
+    platform::Guard(this, [this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetPassword()
+{
+}
+
+void TForm1::FormCreate()
+{
+    const PlayerSettings settings = ReadPlayerSettings();
+    scenePath_ = settings.scenePath;
+    speed_ = settings.speed;
+    setGeometry(QGuiApplication::primaryScreen()->geometry());
+    stopFlag_ = false;
+    frames_.LoadFromFile(scenePath_);
+    tickCounter_ = 250;
+    frameIndex_ = 0;
+}
+
+void TForm1::FormActivate()
+{
+    main_loop();
+}
+
+void TForm1::FormKeyDown()
+{
+    stopFlag_ = true;
+}
+
+void TForm1::main_loop()
+{
+    QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+    while (!stopFlag_) {
+        QCoreApplication::processEvents();
+        // At least, not equal: slow speeds would otherwise wait for the counter to run
+        // through the whole 32-bit range before the first frame. An empty list stays black.
+        if (tickCounter_ >= speed_ && frames_.Count() > 0) {
+            restore_picture(frames_.Get(frameIndex_));
+            ++frameIndex_;
+            if (frameIndex_ == frames_.Count())
+                frameIndex_ = 0;
+            tickCounter_ = 0;
+        } else {
+            tickCounter_ = NextTick(tickCounter_);
+        }
+        // No screen-saver password to verify on Linux desktops.
+        if (passObserver_)
+            passObserver_();
+    }
+    QGuiApplication::restoreOverrideCursor();
+    close();
+}
+
+void TForm1::restore_picture(const std::string& line)
+{
+    TColor colour = clBlack; // the colour lives for one call
+    nightglow::restore_picture(lights_, line, DecodeSettings{kOriginX, kOriginY, true}, colour);
+    update(kLightsRect);
+}
+
+bool TForm1::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        // Every key counts, modifiers alone too; Tab must not move the focus instead.
+        platform::Guard(this, [this] { FormKeyDown(); });
+        return true;
+    case QEvent::WindowActivate:
+        // The loop starts once, after Qt has finished activating the window; a later
+        // activation (returning from another window) must not start a second loop inside it.
+        if (!activated_) {
+            activated_ = true;
+            QMetaObject::invokeMethod(this, platform::Guarded(this, &TForm1::FormActivate), Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect stored(0, 0, lights_.Width(), lights_.Height());
+    for (const QRect& part : event->region()) {
+        const QRect shown = part.intersected(stored);
+        if (!shown.isEmpty())
+            painter.drawImage(shown.topLeft(), platform::ToQImage(lights_, shown));
+    }
+    painter.setClipRegion(event->region().subtracted(stored));
+    painter.fillRect(event->rect(), Qt::black);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Closed from outside while playing (by the session or the window manager): end the loop
+    // rather than keep spinning without a window.
+    stopFlag_ = true;
+    event->accept();
+}
+
+} // namespace nightglow::saver

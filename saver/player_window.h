@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/canvas.h"
+#include "core/frame_list.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace nightglow::saver {
+
+// The full-screen player: a borderless black window over the primary screen that draws the
+// frames of the configured scene, one every speed + 1 passes of its busy loop, until a key.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // The placement of the grid on the screen and the box its lights occupy.
+    static constexpr int kOriginX = 100;
+    static constexpr int kOriginY = 100;
+    static const QRect kLightsRect; // (110, 110) to (600, 348) inclusive
+
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Runs in password-change mode without any window. Linux desktops keep no separate
+    // screen-saver password, so there is nothing to change.
+    static void SetPassword();
+
+    void FormCreate();
+    void FormActivate();
+    void FormKeyDown();
+    void main_loop();
+    void restore_picture(const std::string& line);
+
+    // Called at the end of every pass of main_loop. Tests watch the pace and press keys
+    // through it; the program sets none.
+    void setPassObserver(std::function<void()> observer) { passObserver_ = std::move(observer); }
+
+    const std::string& scenePath() const { return scenePath_; }
+    std::int32_t speed() const { return speed_; }
+    bool stopFlag() const { return stopFlag_; }
+    const FrameList& frames() const { return frames_; }
+    int frameIndex() const { return frameIndex_; }
+    std::int32_t tickCounter() const { return tickCounter_; }
+    const Canvas& lights() const { return lights_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Player state, alive as long as the window.
+    std::string scenePath_;
+    std::int32_t speed_ = 0;
+    bool stopFlag_ = false;
+    FrameList frames_;
+    int frameIndex_ = 0;
+    std::int32_t tickCounter_ = 0;
+
+    // What the screen shows inside the lights' box and above and left of it; everything
+    // beyond is black. Kept so an uncovered part of the screen shows the lights at once.
+    Canvas lights_;
+    bool activated_ = false;
+    std::function<void()> passObserver_;
+};
+
+// One more in 32-bit two's complement: past 2^31 − 1 the count goes on from −2^31.
+constexpr std::int32_t NextTick(std::int32_t tick)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(tick) + 1u);
+}
+
+} // namespace nightglow::saver
