@@ -62,6 +62,11 @@ void TForm1::FormCreate()
 
 void TForm1::FormActivate()
 {
+    // Activation comes again when the user returns from another window: the loop that is
+    // already running must not get a second one inside it.
+    if (activated_)
+        return;
+    activated_ = true;
     main_loop();
 }
 
@@ -109,12 +114,8 @@ bool TForm1::event(QEvent* event)
         platform::Guard(this, [this] { FormKeyDown(); });
         return true;
     case QEvent::WindowActivate:
-        // The loop starts once, after Qt has finished activating the window; a later
-        // activation (returning from another window) must not start a second loop inside it.
-        if (!activated_) {
-            activated_ = true;
-            QMetaObject::invokeMethod(this, platform::Guarded(this, &TForm1::FormActivate), Qt::QueuedConnection);
-        }
+        // Runs once Qt has finished activating the window, not inside its bookkeeping.
+        QMetaObject::invokeMethod(this, platform::Guarded(this, &TForm1::FormActivate), Qt::QueuedConnection);
         break;
     default:
         break;
