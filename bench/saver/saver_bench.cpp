@@ -1,0 +1,157 @@
+// The player's pace: passes of its loop per second next to a bare processEvents() loop, frames
+// per second at the default speed, and what an uncovered screen costs to repaint.
+// Runs on the platform Qt picks: offscreen without a display, X11 with DISPLAY set.
+#include "core/grid.h"
+#include "platform/canvas_image.h"
+#include "saver/player_window.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+using namespace nightglow;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPasses = 400000;
+constexpr int kDrawingPasses = 20000; // speed 0 draws in every pass
+
+// A store that names a three-frame scene at the given speed, in a folder of its own.
+class Setting {
+public:
+    explicit Setting(std::int32_t speed)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nightglow-bench-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+        std::ofstream scene(dir_ / "show.ngq", std::ios::binary);
+        for (int k = 0; k < 3; ++k) {
+            for (int p = 0; p < kGridCells; ++p)
+                scene << kLamps[static_cast<std::size_t>((p + k) % 9)].letter;
+            scene << "\r\n";
+        }
+        char dword[16];
+        std::snprintf(dword, sizeof dword, "%08x", static_cast<unsigned>(speed));
+        std::ofstream(dir_ / "registry.reg", std::ios::binary)
+            << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\r\n"
+            << "\"ScreenSaverFile\"=\"" << (dir_ / "show.ngq").string() << "\"\r\n\"ScreenSaverSpeed\"=dword:" << dword
+            << "\r\n";
+        ::setenv("NIGHTGLOW_REGISTRY", (dir_ / "registry.reg").c_str(), 1);
+    }
+    ~Setting() { std::filesystem::remove_all(dir_); }
+
+private:
+    std::filesystem::path dir_;
+};
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// The floor: a shown full-screen window and nothing but the message pump.
+void BM_BareProcessEventsLoop(benchmark::State& state)
+{
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    window.show();
+    QCoreApplication::processEvents();
+    double passes = 0, seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 0; i < kPasses; ++i)
+            QCoreApplication::processEvents();
+        const double took = Seconds(Clock::now() - start);
+        state.SetIterationTime(took);
+        passes += kPasses;
+        seconds += took;
+    }
+    state.counters["passes_per_s"] = passes / seconds;
+}
+BENCHMARK(BM_BareProcessEventsLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The real loop of the player, from its first pass to the key that ends it.
+void BM_PlayerLoop(benchmark::State& state)
+{
+    const Setting setting(static_cast<std::int32_t>(state.range(0)));
+    const int total = static_cast<int>(state.range(1));
+    double passes = 0, frames = 0, seconds = 0;
+    for (auto _ : state) {
+        saver::TForm1 form;
+        form.show();
+        int pass = 0;
+        int steps = 0;
+        form.setPassObserver([&] {
+            if (form.tickCounter() == 0)
+                ++steps;
+            if (++pass == total - 1)
+                QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier));
+        });
+        const auto start = Clock::now();
+        form.FormActivate();
+        const double took = Seconds(Clock::now() - start);
+        state.SetIterationTime(took);
+        passes += pass;
+        frames += steps;
+        seconds += took;
+    }
+    state.counters["passes_per_s"] = passes / seconds;
+    state.counters["frames_per_s"] = frames / seconds;
+}
+BENCHMARK(BM_PlayerLoop)
+    ->Args({20000, kPasses})
+    ->Args({250, kPasses})
+    ->Args({0, kDrawingPasses})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Repainting a whole uncovered 1920 × 1080 screen: the player keeps only the lights and
+// fills the rest black; the alternative keeps a canvas the size of the screen.
+void BM_ExposeScreenFromLightsCanvas(benchmark::State& state)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    Canvas lights(601, 349);
+    QImage target(screen.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.drawImage(0, 0, platform::ToQImage(lights));
+        painter.setClipRegion(QRegion(screen).subtracted(QRect(0, 0, 601, 349)));
+        painter.fillRect(screen, Qt::black);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_ExposeScreenFromLightsCanvas)->Unit(benchmark::kMicrosecond);
+
+void BM_ExposeScreenFromScreenCanvas(benchmark::State& state)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    Canvas whole(screen.width(), screen.height());
+    QImage target(screen.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.drawImage(0, 0, platform::ToQImage(whole));
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_ExposeScreenFromScreenCanvas)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

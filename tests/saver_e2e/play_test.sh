@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Plays a stored one-frame scene at speed 250 with the real program on a virtual X server:
+# the lights show their colours at their sample points on black, and a key press ends the
+# program within a second.
+set -euo pipefail
+saver=$1
+work=$(mktemp -d)
+saver_pid=
+xvfb_pid=
+cleanup() {
+  [[ -n $saver_pid ]] && kill "$saver_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+unset QT_QPA_PLATFORM
+# A display of its own: the server picks a free number and writes it to fd 3 once ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+
+# Cell p of the frame has letter p mod 9 (A to I).
+letters=ABCDEFGHI
+line=
+for ((p = 0; p < 820; p++)); do line+=${letters:p%9:1}; done
+printf '%s\r\n' "$line" >"$work/show.ngq"
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\r\n"ScreenSaverFile"="%s"\r\n"ScreenSaverSpeed"=dword:000000fa\r\n' \
+  "$work/show.ngq" >"$work/registry.reg"
+export NIGHTGLOW_REGISTRY=$work/registry.reg
+
+"$saver" /s 2>"$work/saver.log" &
+saver_pid=$!
+
+# Speed 250 draws the frame in the first pass; wait for the white light of cell 1.
+pixel() { convert "$work/probe.png" -format "%[fx:int(255*p{$1,$2}.r+.5)],%[fx:int(255*p{$1,$2}.g+.5)],%[fx:int(255*p{$1,$2}.b+.5)]" info:; }
+shown=
+for _ in $(seq 300); do
+  kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended early: $(cat "$work/saver.log")"
+  if import -window root -crop 20x20+110+110 "$work/probe.png" 2>/dev/null && [[ $(pixel 5 17) == 255,255,255 ]]; then
+    shown=yes
+    break
+  fi
+  sleep 0.1
+done
+[[ -n $shown ]] || fail "no lights after 30 s"
+
+import -window root "$work/shot.png"
+rgb=(0,0,0 255,255,255 255,255,0 255,0,0 0,0,255 0,128,0 128,0,0 128,0,128 255,0,255)
+{
+  for ((p = 0; p < 820; p++)); do
+    echo "$((110 + 12 * (p / 20) + 5)),$((110 + 12 * (p % 20) + 5)) ${rgb[p % 9]}"
+  done
+  # Around and between the lights everything is black.
+  for at in 0,0 109,109 110,110 121,121 601,349 600,110 700,400 115,360 1023,767; do echo "$at 0,0,0"; done
+} >"$work/expected.txt"
+convert "$work/shot.png" -depth 8 txt:- |
+  awk -v expected="$work/expected.txt" '
+    BEGIN { while ((getline l < expected) > 0) { split(l, f, " "); want[f[1]] = f[2]; n++ } }
+    /^[0-9]/ {
+      at = $1; sub(":", "", at)
+      if (at in want) {
+        got = $2; gsub(/[()]/, "", got); split(got, c, ",")
+        got = c[1] "," c[2] "," c[3]
+        if (got != want[at]) { printf "pixel %s is %s, expected %s\n", at, got, want[at]; bad++ }
+        seen++
+      }
+    }
+    END { if (seen != n) { printf "checked %d of %d points\n", seen, n; exit 1 } exit bad > 0 }' ||
+  fail "the screen does not show the lights"
+
+# Shift alone is a key too.
+start=$(date +%s%N)
+xdotool key shift
+ended=
+while (( $(date +%s%N) - start < 1000000000 )); do
+  if ! kill -0 "$saver_pid" 2>/dev/null; then ended=$(( ($(date +%s%N) - start) / 1000000 )); break; fi
+  sleep 0.01
+done
+[[ -n $ended ]] || fail "still running a second after the key"
+status=0
+wait "$saver_pid" || status=$?
+saver_pid=
+[[ $status -eq 0 ]] || fail "exit status $status: $(cat "$work/saver.log")"
+echo "lights shown, ended ${ended} ms after the key"
