@@ -30,10 +30,14 @@ TForm2::TForm2(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Configure Nightglow Screen Saver"));
     setWindowIcon(platform::ProgramIcon());
-    // Character height 11 pixels: 8 point at 96 pixels per inch, as the layout was made for.
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
+    // The layout was made for a narrow sans 11 pixels high (8 point at 96 pixels per inch);
+    // where that font is missing, the sans faces made to the same widths.
+    QFont layoutFont;
+    layoutFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                            QStringLiteral("Arimo")});
+    layoutFont.setStyleHint(QFont::SansSerif);
+    layoutFont.setPixelSize(11);
+    setFont(layoutFont);
 
     Label2 = new QLabel(QStringLiteral("Speed:"), this);
     Label2->setGeometry(8, 8, 34, 13);
@@ -75,8 +79,7 @@ TForm2::TForm2(QWidget* parent)
     connect(BitBtn3, &QPushButton::clicked, this, platform::Guarded(this, &TForm2::BitBtn3Click));
 
     resize(kOuterWidth, kOuterHeight);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.left() + (screen.width() - kOuterWidth) / 2, screen.top() + (screen.height() - kOuterHeight) / 2);
+    CentreOnScreen();
 
     platform::Guard(this, [this] { FormCreate(); });
 }
@@ -130,17 +133,38 @@ void TForm2::reject()
     platform::Guard(this, [this] { BitBtn3Click(); });
 }
 
-void TForm2::showEvent(QShowEvent* event)
+void TForm2::CentreOnScreen()
 {
-    QDialog::showEvent(event);
-    if (placed_)
-        return;
-    placed_ = true;
-    // The outer size counts the frame; where the window system already knows the frame,
-    // the client area gives way to it.
+    // move() places a window by its frame.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(screen.left() + (screen.width() - kOuterWidth) / 2, screen.top() + (screen.height() - kOuterHeight) / 2);
+}
+
+bool TForm2::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Paint: // an X11 frame can arrive with no move of the client area
+        FitFrame();
+        break;
+    default:
+        break;
+    }
+    return QDialog::event(event);
+}
+
+void TForm2::FitFrame()
+{
+    // The outer size counts the frame, which X11 window managers add only after the window
+    // is shown: once it is known, the client area gives way to it, and the frame is centred.
     const QSize frame = frameGeometry().size() - size();
-    if (!frame.isNull())
-        resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+    if (framed_ || !isVisible() || frame.isNull())
+        return;
+    framed_ = true; // before resizing: the resize comes back here
+    resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+    CentreOnScreen();
 }
 
 void TForm2::closeEvent(QCloseEvent* event)

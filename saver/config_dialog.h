@@ -42,11 +42,14 @@ public:
     platform::TFileDialog OpenDialog1{platform::FileDialogKind::Open};
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool placed_ = false;
+    void CentreOnScreen();
+    void FitFrame();
+
+    bool framed_ = false;
 };
 
 // "Speed: " followed by the position in plain decimal digits.

@@ -1,20 +1,18 @@
 #pragma once
 
 #include "platform/dialogs.h"
+#include "../registry/store_fixture.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
 namespace nightglow::saver::testing {
 
-inline const std::string kStoreHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
 inline const std::string kSettingsSection = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\r\n";
 
 // Answers file dialogs from a script and records every box shown.
@@ -41,40 +39,25 @@ private:
     }
 };
 
-// A folder of its own for every test, with the settings store inside it and scripted dialogs.
-class SaverFixture : public ::testing::Test {
+// A store of its own for every test (the registry tests' fixture), and scripted dialogs.
+class SaverFixture : public StoreFixture {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nightglow-saver-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        UseStore(dir_ / "registry.reg");
+        StoreFixture::SetUp();
         platform::SetDialogs(&dialogs_);
     }
 
     void TearDown() override
     {
         platform::SetDialogs(nullptr);
-        std::filesystem::remove_all(dir_);
-    }
-
-    void UseStore(const std::filesystem::path& path)
-    {
-        store_ = path;
-        ::setenv("NIGHTGLOW_REGISTRY", store_.c_str(), 1);
+        StoreFixture::TearDown();
     }
 
     // The settings key with these value lines ("Name"=data, one per line); nullopt: no key.
     void WriteSettings(const std::optional<std::string>& values) const
     {
-        std::ofstream(store_, std::ios::binary) << kStoreHeader + (values ? kSettingsSection + *values : "");
-    }
-
-    std::string StoreText() const
-    {
-        std::ifstream in(store_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
+        WriteStore(kHeader + (values ? kSettingsSection + *values : ""));
     }
 
     std::string WriteFile(const std::string& name, const std::string& contents) const
@@ -84,8 +67,6 @@ protected:
         return path.string();
     }
 
-    std::filesystem::path dir_;
-    std::filesystem::path store_;
     ScriptedDialogs dialogs_;
 };
 
