@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/colors.h"
+#include "core/frame_list.h"
+#include "platform/canvas_image.h"
+#include "platform/dialogs.h"
+
+#include <QMainWindow>
+
+#include <string>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace nightglow::editor {
+
+// The editor's main window. It owns the document (the frame list) and everything the
+// commands share; the controls are public, as the window's layout names them.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // The client area (below the menu bar) at which the layout's positions are given.
+    static constexpr int kReferenceClientWidth = 523;
+    static constexpr int kReferenceClientHeight = 330;
+
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- Controls -------------------------------------------------------------------
+    QAction* New1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* SaveAs1 = nullptr;
+    QAction* About1 = nullptr;
+    QAction* Add1 = nullptr;
+    QAction* Update1 = nullptr;
+
+    QFrame* Panel2 = nullptr; // toolbar
+    QToolButton* SpeedButton10 = nullptr;
+    QToolButton* SpeedButton8 = nullptr;
+    QToolButton* SpeedButton9 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* Update = nullptr;
+    QToolButton* SpeedButton11 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton7 = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+
+    platform::TImage* Image2 = nullptr; // grid image
+
+    QFrame* Panel1 = nullptr; // status bar
+    QFrame* Panel3 = nullptr;
+    platform::TImage* Image1 = nullptr; // palette strip
+    QFrame* Panel4 = nullptr;
+    platform::TImage* Image3 = nullptr; // colour swatch
+    QFrame* Panel5 = nullptr;
+    QLabel* Label1 = nullptr; // frame number
+
+    platform::TFileDialog OpenDialog1{platform::FileDialogKind::Open};
+    platform::TFileDialog SaveDialog1{platform::FileDialogKind::Save};
+
+    // --- Event handlers ---------------------------------------------------------------
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    void FormKeyUp(int key);
+
+    void New1Click();
+    void Open1Click();
+    void SaveAs1Click();
+    void About1Click();
+
+    void Image2MouseDown(Qt::MouseButton button, int x, int y);
+    void Image1MouseDown(Qt::MouseButton button, int x, int y);
+
+    void SpeedButton4Click(); // First
+    void SpeedButton1Click(); // Previous
+    void SpeedButton2Click(); // Next
+    void SpeedButton7Click(); // Last
+    void Add1Click();
+    void UpdateClick();
+    void SpeedButton11Click(); // Delete
+
+    void SpeedButton5Click(); // Play
+    void SpeedButton6Click(); // Stop
+
+    // Draws a frame line on the grid image with the canvas's outline colour.
+    void restore_picture(const std::string& line);
+
+    // --- State for the other parts of the program and for tests ------------------------
+    const FrameList& Frames() const { return frames_; }
+    TColor CurrentColour() const { return currentColour_; }
+    TColor CarriedColour() const { return carried_; }
+    bool StopFlag() const { return stop_; }
+    bool FirstActivationDone() const { return activated_; }
+
+    // What happens when the window becomes the program's focused form. The start-up
+    // drawing runs on the first activation only; later ones would wipe the document.
+    void Activated();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenu();
+    void BuildToolbar(QWidget* client);
+    void BuildStatusBar(QWidget* client);
+    QToolButton* AddSpeedButton(int x, const char* name, const char* hint, const char* themeIcon,
+                                void (TForm1::*handler)());
+
+    int FrameNumber() const;          // Label1's text, read afresh
+    void SetFrameNumber(int number);  // written into Label1 at once
+    void ShowFrame(int number);       // frame `number`, 1-based
+    void RepaintSwatch();
+
+    // State owned by the window, in the order the program's design lists it.
+    FrameList frames_;
+    TColor currentColour_ = clBlack;
+    TColor carried_ = clBlack; // shared by encoding and decoding
+    // The outline colour is the pen of Image2's canvas; the three pictures live in the images.
+    bool stop_ = false;
+    bool activated_ = false;
+};
+
+} // namespace nightglow::editor

@@ -1,0 +1,165 @@
+#include "editor_fixture.h"
+
+#include "core/grid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+namespace nightglow::editor::testing {
+
+namespace {
+
+std::optional<QString> NextAnswer(std::deque<std::optional<QString>>& answers, const char* dialog)
+{
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected " << dialog << " dialog";
+        return std::nullopt;
+    }
+    const bool confirmed = answers.front().has_value();
+    const QString path = answers.front().value_or(QString());
+    answers.pop_front();
+    if (!confirmed)
+        return std::nullopt;
+    return path;
+}
+
+} // namespace
+
+std::optional<QString> ScriptedDialogs::OpenFile(QWidget*, const QString& fileName)
+{
+    offeredToOpen << fileName;
+    return NextAnswer(openAnswers, "open");
+}
+
+std::optional<QString> ScriptedDialogs::SaveFile(QWidget*, const QString& fileName)
+{
+    offeredToSave << fileName;
+    return NextAnswer(saveAnswers, "save");
+}
+
+void ScriptedDialogs::ErrorBox(QWidget*, const QString& caption, const QString& text)
+{
+    errorCaptions << caption;
+    errors << text;
+}
+
+void ScriptedDialogs::InformationBox(QWidget*, const QString& text)
+{
+    informations << text;
+}
+
+void ScriptedDialogs::OpenDocument(const QString&) {}
+
+void EditorTest::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    platform::SetDialogs(&dialogs);
+    form = std::make_unique<TForm1>();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(form->FirstActivationDone());
+}
+
+void EditorTest::TearDown()
+{
+    form.reset();
+    platform::SetDialogs(nullptr);
+}
+
+void EditorTest::Click(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+namespace {
+
+// QTest takes the point (0, 0) for "the centre of the widget"; clicks there matter here.
+void ClickAt(QWidget* widget, Qt::MouseButton button, QPoint at)
+{
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+} // namespace
+
+void EditorTest::Paint(int x, int y, Qt::MouseButton button)
+{
+    ClickAt(form->Image2, button, QPoint(x, y));
+}
+
+void EditorTest::Pick(int x, int y, Qt::MouseButton button)
+{
+    ClickAt(form->Image1, button, QPoint(x, y));
+}
+
+void EditorTest::PressSpace(QWidget* target, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyPress(target, Qt::Key_Space, modifiers);
+    QTest::keyRelease(target, Qt::Key_Space, modifiers);
+}
+
+std::string EditorTest::Picture() const
+{
+    TColor carried = clBlack;
+    return Format_Line(form->Image2->canvas(), carried);
+}
+
+std::vector<TColor> EditorTest::Pixels() const
+{
+    const Canvas& canvas = form->Image2->canvas();
+    return {canvas.Bits(), canvas.Bits() + static_cast<std::size_t>(canvas.Width()) * canvas.Height()};
+}
+
+QString EditorTest::Label() const
+{
+    return form->Label1->text();
+}
+
+std::vector<std::string> EditorTest::Lines() const
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < form->Frames().Count(); ++i)
+        lines.push_back(form->Frames().Get(i));
+    return lines;
+}
+
+QString EditorTest::WriteScene(const QString& name, const std::vector<std::string>& lines)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const std::string& line : lines) {
+        file.write(line.data(), static_cast<qint64>(line.size()));
+        file.write("\r\n");
+    }
+    return path;
+}
+
+void EditorTest::OpenScene(const QString& path)
+{
+    dialogs.openAnswers.push_back(path);
+    Click(form->SpeedButton8);
+}
+
+std::vector<std::string> EditorTest::OpenFiveFrames()
+{
+    std::vector<std::string> lines;
+    for (char letter : std::string("BCDEF"))
+        lines.push_back(Filled(letter));
+    OpenScene(WriteScene(QStringLiteral("five.ngq"), lines));
+    EXPECT_EQ(form->Frames().Count(), 5);
+    return lines;
+}
+
+} // namespace nightglow::editor::testing

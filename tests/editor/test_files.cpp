@@ -1,0 +1,146 @@
+#include "editor_fixture.h"
+
+#include "platform/app_title.h"
+
+#include <QFile>
+#include <QDir>
+#include <QToolButton>
+
+namespace nightglow::editor::testing {
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(EditorTest, openShowsTheFirstOfTheLoadedFrames)
+{
+    const std::vector<std::string> scene{Filled('B'), Filled('D'), Filled('I')};
+    Click(form->SpeedButton3); // an old document that the Open replaces
+    OpenScene(WriteScene(QStringLiteral("three.ngq"), scene));
+    EXPECT_EQ(Lines(), scene);
+    EXPECT_EQ(Label(), "1");
+    EXPECT_EQ(Picture(), scene[0]);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+// A failed Open must not cost the user the document.
+TEST_F(EditorTest, failedOpenKeepsTheDocumentAndReportsThePath)
+{
+    Paint(15, 15);
+    Click(form->SpeedButton3);
+    Click(form->SpeedButton3);
+    Paint(27, 15);
+    const auto painted = Pixels();
+    const QString missing = dir.filePath(QStringLiteral("mistyped.ngq"));
+
+    OpenScene(missing);
+
+    EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Cannot open file ") + missing + QLatin1Char('.')});
+    EXPECT_EQ(dialogs.errorCaptions, QStringList{platform::ApplicationTitle()});
+    EXPECT_EQ(form->Frames().Count(), 2);
+    EXPECT_EQ(Label(), "2");
+    EXPECT_EQ(Pixels(), painted);
+}
+
+TEST_F(EditorTest, emptyFileEmptiesTheListButKeepsLabelAndPicture)
+{
+    OpenFiveFrames();
+    Click(form->SpeedButton7);
+    Click(form->SpeedButton1);
+    Paint(15, 15);
+    const auto painted = Pixels();
+
+    OpenScene(WriteScene(QStringLiteral("empty.ngq"), {}));
+    EXPECT_EQ(form->Frames().Count(), 0);
+    EXPECT_EQ(Label(), "4");
+    EXPECT_EQ(Pixels(), painted);
+
+    Click(form->SpeedButton9);
+    EXPECT_EQ(dialogs.informations, QStringList{QStringLiteral("There is nothing to save.")});
+    EXPECT_TRUE(dialogs.offeredToSave.isEmpty()) << "no dialog for an empty list";
+}
+
+TEST_F(EditorTest, cancelledDialogsChangeNothing)
+{
+    Paint(15, 15);
+    Click(form->SpeedButton3);
+    const auto painted = Pixels();
+    dialogs.openAnswers.push_back(std::nullopt);
+    Click(form->SpeedButton8);
+    dialogs.saveAnswers.push_back(std::nullopt);
+    Click(form->SpeedButton9);
+    EXPECT_EQ(form->Frames().Count(), 1);
+    EXPECT_EQ(Pixels(), painted);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(EditorTest, saveWritesEveryFrameWithCrLfAndReplacesWithoutAsking)
+{
+    Paint(15, 15);
+    Click(form->SpeedButton3);
+    Pick(37, 6);
+    Paint(27, 15);
+    Click(form->SpeedButton3);
+    const auto frames = Lines();
+    const QString path = dir.filePath(QStringLiteral("scene.ngq"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(5000, 'x'));
+    old.close();
+
+    dialogs.saveAnswers.push_back(path);
+    Click(form->SpeedButton9);
+
+    const QByteArray saved = ReadAll(path);
+    EXPECT_EQ(saved.size(), 822 * 2);
+    EXPECT_EQ(saved, QByteArray::fromStdString(frames[0] + "\r\n" + frames[1] + "\r\n"));
+    EXPECT_EQ(Lines(), frames) << "saving leaves the document alone";
+    EXPECT_EQ(Label(), "2");
+
+    // Round trip through the Open command.
+    Click(form->SpeedButton10);
+    OpenScene(path);
+    EXPECT_EQ(Lines(), frames);
+}
+
+TEST_F(EditorTest, eachDialogOffersThePathLastChosenInIt)
+{
+    Click(form->SpeedButton3);
+    const QString saved = dir.filePath(QStringLiteral("a.ngq"));
+    dialogs.saveAnswers = {saved, std::nullopt};
+    Click(form->SpeedButton9);
+    form->SaveAs1->trigger();
+    EXPECT_EQ(dialogs.offeredToSave, (QStringList{QString(), saved}));
+
+    dialogs.openAnswers = {saved, std::nullopt};
+    Click(form->SpeedButton8);
+    form->Open1->trigger();
+    EXPECT_EQ(dialogs.offeredToOpen, (QStringList{QString(), saved}));
+}
+
+TEST_F(EditorTest, saveThatCannotCreateTheFileReportsIt)
+{
+    Click(form->SpeedButton3);
+    const QString path = dir.filePath(QStringLiteral("no-such-folder/scene.ngq"));
+    dialogs.saveAnswers.push_back(path);
+    Click(form->SpeedButton9);
+    EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Cannot create file ") + path + QLatin1Char('.')});
+    EXPECT_EQ(form->Frames().Count(), 1);
+}
+
+TEST_F(EditorTest, unstoredPaintingIsNotSaved)
+{
+    Click(form->SpeedButton3);
+    Paint(15, 15);
+    const QString path = dir.filePath(QStringLiteral("blank.ngq"));
+    dialogs.saveAnswers.push_back(path);
+    Click(form->SpeedButton9);
+    EXPECT_EQ(ReadAll(path), QByteArray::fromStdString(Filled('A') + "\r\n"));
+}
+
+} // namespace
+} // namespace nightglow::editor::testing
