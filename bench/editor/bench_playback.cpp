@@ -1,0 +1,89 @@
+// Passes per second of the playback loop with a five-frame scene, headless, next to a bare
+// message pump on the same machine. One benchmark iteration is one pass.
+#include "editor/main_window.h"
+#include "pass_probe.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using nightglow::editor::TForm1;
+using nightglow::editor::testing::PassProbe;
+
+// Answers every open dialog with one path.
+class FixedOpen : public nightglow::platform::Dialogs {
+public:
+    explicit FixedOpen(QString path) : path_(std::move(path)) {}
+    std::optional<QString> OpenFile(QWidget*, const QString&) override { return path_; }
+    std::optional<QString> SaveFile(QWidget*, const QString&) override { return std::nullopt; }
+    void ErrorBox(QWidget*, const QString&, const QString& text) override { qFatal("%s", qPrintable(text)); }
+    void InformationBox(QWidget*, const QString&) override {}
+    void OpenDocument(const QString&) override {}
+
+private:
+    QString path_;
+};
+
+struct Window {
+    Window()
+    {
+        QFile scene(dir.filePath(QStringLiteral("five.ngq")));
+        scene.open(QIODevice::WriteOnly);
+        for (char letter : {'B', 'C', 'D', 'E', 'F'})
+            scene.write(QByteArray(820, letter) + "\r\n");
+        scene.close();
+        dialogs = std::make_unique<FixedOpen>(scene.fileName());
+        nightglow::platform::SetDialogs(dialogs.get());
+        form.show();
+        form.activateWindow();
+        if (!QTest::qWaitForWindowActive(&form))
+            qFatal("the window never became active");
+        form.Open1Click();
+    }
+    ~Window() { nightglow::platform::SetDialogs(nullptr); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FixedOpen> dialogs;
+    TForm1 form;
+};
+
+void BM_PlaybackPass(benchmark::State& state)
+{
+    Window window;
+    PassProbe probe;
+    probe.onPass = [&](int) {
+        if (!state.KeepRunning())
+            window.form.SpeedButton6Click();
+    };
+    probe.Start();
+    window.form.SpeedButton5Click();
+    probe.Stop();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlaybackPass)->Unit(benchmark::kMicrosecond);
+
+void BM_BareProcessEvents(benchmark::State& state)
+{
+    Window window; // the same window on screen, idle
+    for (auto _ : state)
+        QCoreApplication::processEvents();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareProcessEvents)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
