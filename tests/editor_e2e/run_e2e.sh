@@ -108,7 +108,7 @@ printf '%s\r\n%s\r\n%s\r\n' "$frame1" "$frame2" "$frame3" >"$work/expected.ngq"
 # Save As through the toolbar's Save button and the real dialog; the name gets ".ngq".
 click $((50 + 11)) 14 1
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Save As$' | head -1) || fail "no save dialog"
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+timeout 10 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 sleep 0.5
 xdotool type --delay 20 "$work/out/scene"
 sleep 0.3
