@@ -1,6 +1,8 @@
 #include "editor/main_window.h"
 
 #include "core/frame_codec.h"
+#include "editor/about_box.h"
+#include "editor/form_sizer.h"
 #include "editor/toolbar_glyphs.h"
 #include "platform/guard.h"
 #include "platform/program_icon.h"
@@ -86,6 +88,13 @@ TForm1::TForm1(QWidget* parent)
     setWindowTitle(QStringLiteral("Nightglow"));
     setWindowIcon(platform::ProgramIcon());
 
+    // The placement keeper comes with the layout and takes its names from it.
+    Guard(this, [this] {
+        FormSizer1 = std::make_unique<TFormSizer>(this);
+        FormSizer1->SetCompanyName("Quorvane");
+        FormSizer1->SetApplicationName("Nightglow");
+    });
+
     // The layout's captions are sized for an 8-point MS Sans Serif; where it is missing, a
     // sans serif of the same narrow widths keeps " Frame" clear of the frame number.
     QFont font;
@@ -124,6 +133,10 @@ TForm1::TForm1(QWidget* parent)
 
     // The reference size; the window system chooses the position.
     resize(kReferenceClientWidth, kReferenceClientHeight + menuBar()->sizeHint().height());
+    // The layout is complete: a stored placement takes the place of the window system's. A
+    // damaged one is reported and the window opens with the values read before the damage.
+    if (FormSizer1)
+        Guard(this, [this] { FormSizer1->Loaded(); });
 
     // The window sees Space before its controls, whichever of them has the focus.
     qApp->installEventFilter(this);
@@ -133,6 +146,7 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
+    FormSizer1.reset(); // stores the placement while the window is still whole
     qApp->removeEventFilter(this);
 }
 
@@ -328,7 +342,12 @@ void TForm1::SaveAs1Click()
 
 void TForm1::About1Click()
 {
-    // TODO(about box): show the About window (TForm2) here, beside the main window.
+    // Another window every time, never modal: the main window stays usable beside it.
+    auto about = std::make_unique<TForm2>();
+    about->show();
+    about->raise();
+    about->activateWindow();
+    aboutWindows_.push_back(std::move(about));
 }
 
 // --- Painting and the palette ---------------------------------------------------------------

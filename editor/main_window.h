@@ -7,7 +7,9 @@
 
 #include <QMainWindow>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -16,6 +18,9 @@ class QMenu;
 class QToolButton;
 
 namespace nightglow::editor {
+
+class TForm2;
+class TFormSizer;
 
 // The editor's main window. It owns the document (the frame list) and everything the
 // commands share; the controls are public, as the window's layout names them.
@@ -63,6 +68,7 @@ public:
 
     platform::TFileDialog OpenDialog1{platform::FileDialogKind::Open};
     platform::TFileDialog SaveDialog1{platform::FileDialogKind::Save};
+    std::unique_ptr<TFormSizer> FormSizer1; // keeps the window's place and size across runs
 
     // --- Event handlers ---------------------------------------------------------------
     void FormCreate();
@@ -127,6 +133,8 @@ private:
     // The outline colour is the pen of Image2's canvas; the three pictures live in the images.
     bool stop_ = false;
     bool activated_ = false;
+    // Every About window opened; hidden ones included, they live until the program ends.
+    std::vector<std::unique_ptr<TForm2>> aboutWindows_;
 };
 
 } // namespace nightglow::editor
