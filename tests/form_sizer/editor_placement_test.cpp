@@ -1,0 +1,105 @@
+#include "editor/main_window.h"
+
+#include "platform/dialogs.h"
+#include "platform/registry.h"
+#include "../registry/store_fixture.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace nightglow::editor {
+namespace {
+
+const std::string kPlacement = "[HKEY_LOCAL_MACHINE\\Software\\Quorvane\\Nightglow\\FormSizer\\Form1]\n";
+
+std::string Dword(const char* name, std::int32_t value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "\"%s\"=dword:%08x\n", name, static_cast<std::uint32_t>(value));
+    return text;
+}
+
+class ErrorsRecorded : public platform::Dialogs {
+public:
+    QStringList errors;
+
+    std::optional<QString> OpenFile(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> SaveFile(QWidget*, const QString&) override { return std::nullopt; }
+    void ErrorBox(QWidget*, const QString&, const QString& text) override { errors << text; }
+    void InformationBox(QWidget*, const QString&) override {}
+    void OpenDocument(const QString&) override {}
+};
+
+class EditorPlacement : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        platform::SetDialogs(&dialogs);
+    }
+    void TearDown() override
+    {
+        platform::SetDialogs(nullptr);
+        StoreFixture::TearDown();
+    }
+
+    // Starts the editor as its main() does; the outer bounds its window has once shown.
+    QRect Start()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return form->frameGeometry();
+    }
+
+    std::optional<QRect> Stored() const
+    {
+        TRegistry registry;
+        if (!registry.OpenKey("Software\\Quorvane\\Nightglow\\FormSizer\\Form1", false))
+            return std::nullopt;
+        const int top = registry.ReadInteger("Top");
+        const int left = registry.ReadInteger("Left");
+        return QRect(left, top, registry.ReadInteger("Width"), registry.ReadInteger("Height"));
+    }
+
+    ErrorsRecorded dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(EditorPlacement, theMainWindowComesBackWhereAndAsLargeAsItWasClosed)
+{
+    const QRect first = Start();
+    EXPECT_EQ(Stored(), std::nullopt);
+    form->move(first.x() + 37, first.y() + 21);
+    form->resize(form->width() + 50, form->height() + 40);
+    form->close();
+    const QRect closed = form->frameGeometry();
+    form.reset();
+    EXPECT_EQ(Stored(), closed);
+
+    EXPECT_EQ(Start(), closed);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(EditorPlacement, aDamagedPlacementIsReportedAndTheEditorOpensWithWhatCameBefore)
+{
+    WriteStore(std::string(kHeader) + kPlacement + Dword("Top", 80) + Dword("Left", 90) + Dword("Width", 600));
+    const QRect shown = Start();
+    EXPECT_EQ(dialogs.errors, QStringList{"Failed to get data for 'Height'."});
+    EXPECT_EQ(shown.topLeft(), QPoint(90, 80));
+    EXPECT_EQ(shown.width(), 600);
+    EXPECT_TRUE(form->FirstActivationDone());
+
+    form->close();
+    const QRect closed = form->frameGeometry();
+    form.reset();
+    EXPECT_EQ(Stored(), closed); // the next run finds a whole placement again
+}
+
+} // namespace
+} // namespace nightglow::editor
