@@ -108,6 +108,7 @@ void BM_PlayerLoop(benchmark::State& state)
     state.counters["frames_per_s"] = frames / seconds;
 }
 BENCHMARK(BM_PlayerLoop)
+    ->Args({INT32_MAX, kPasses}) // never a frame: the loop alone
     ->Args({20000, kPasses})
     ->Args({250, kPasses})
     ->Args({0, kDrawingPasses})

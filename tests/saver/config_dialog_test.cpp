@@ -49,6 +49,10 @@ TEST_F(ConfigDialog, laysOutItsControlsCentredWithTheFocusInTheEditBox)
     ShowActive(form);
     EXPECT_EQ(form.windowTitle(), "Configure Nightglow Screen Saver");
     EXPECT_EQ(form.frameGeometry().size(), QSize(369, 177));
+    for (const Qt::WindowType hint : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                      Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+        EXPECT_TRUE(form.windowFlags().testFlag(hint)) << hint;
+    EXPECT_FALSE(form.isModal());
     EXPECT_EQ(form.frameGeometry().center(), QGuiApplication::primaryScreen()->geometry().center());
     EXPECT_EQ(form.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
               platform::ProgramIconImage().convertToFormat(QImage::Format_ARGB32));

@@ -216,6 +216,23 @@ TEST_F(Player, anyKeyEndsItButTheMouseDoesNothing)
     }
 }
 
+TEST_F(Player, closingTheWindowFromOutsideEndsTheLoop)
+{
+    Configure(1, 250);
+    TForm1 form;
+    form.show();
+    int passes = 0;
+    form.setPassObserver([&] {
+        if (++passes == 3)
+            form.close(); // the session or the window manager closing it
+        if (passes > 20)
+            PostKey(form, Qt::Key_Space);
+    });
+    form.FormActivate();
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(Player, startsPlayingOnItsFirstActivationOnly)
 {
     Configure(1, 250);
