@@ -62,8 +62,10 @@ private:
     int frameIndex_ = 0;
     std::int32_t tickCounter_ = 0;
 
-    // What the screen shows inside the lights' box and above and left of it; everything
-    // beyond is black. Kept so an uncovered part of the screen shows the lights at once.
+    // What the screen shows from its top-left corner to the lights' far corner; everything
+    // beyond is black. Kept so an uncovered part of the screen shows the lights at once. Not
+    // the size of the screen: that costs ten times the memory on a large screen and several
+    // times as long to repaint once uncovered.
     Canvas lights_;
     bool activated_ = false;
     std::function<void()> passObserver_;
