@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     if (mode == Mode::Configure) {
         TForm2 form;
         form.show();
+        form.activateWindow(); // its shortcuts work only in the active window
         return app.exec();
     }
     TForm1 form;

@@ -4,24 +4,7 @@
 # program within a second.
 set -euo pipefail
 saver=$1
-work=$(mktemp -d)
-saver_pid=
-xvfb_pid=
-cleanup() {
-  [[ -n $saver_pid ]] && kill "$saver_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-unset QT_QPA_PLATFORM
-# A display of its own: the server picks a free number and writes it to fd 3 once ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
+source "$(dirname "$0")/virtual_display.sh"
 
 # Cell p of the frame has letter p mod 9 (A to I).
 letters=ABCDEFGHI
@@ -29,8 +12,7 @@ line=
 for ((p = 0; p < 820; p++)); do line+=${letters:p%9:1}; done
 printf '%s\r\n' "$line" >"$work/show.ngq"
 printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\r\n"ScreenSaverFile"="%s"\r\n"ScreenSaverSpeed"=dword:000000fa\r\n' \
-  "$work/show.ngq" >"$work/registry.reg"
-export NIGHTGLOW_REGISTRY=$work/registry.reg
+  "$work/show.ngq" >"$NIGHTGLOW_REGISTRY"
 
 "$saver" /s 2>"$work/saver.log" &
 saver_pid=$!
