@@ -1,6 +1,6 @@
 #include "editor/about_box.h"
-#include "platform/dialogs.h"
 #include "platform/program_icon.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -15,22 +15,10 @@
 namespace nightglow::editor {
 namespace {
 
-// Records the documents opened; everything else in the About window is real.
-class RecordingDialogs : public platform::Dialogs {
-public:
-    QStringList opened;
-
-    std::optional<QString> OpenFile(QWidget*, const QString&) override { return std::nullopt; }
-    std::optional<QString> SaveFile(QWidget*, const QString&) override { return std::nullopt; }
-    void ErrorBox(QWidget*, const QString&, const QString& text) override { ADD_FAILURE() << text.toStdString(); }
-    void InformationBox(QWidget*, const QString&) override {}
-    void OpenDocument(const QString& path) override { opened << path; }
-};
-
+// Everything in the About window is real but the desktop that opens the documents.
 class AboutBox : public testing::Test {
 protected:
-    void SetUp() override { platform::SetDialogs(&dialogs); }
-    void TearDown() override { platform::SetDialogs(nullptr); }
+    void TearDown() override { EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString(); }
 
     // Shows a new About window the way the editor does and waits until it has the focus.
     std::unique_ptr<TForm2> Open()
@@ -42,7 +30,8 @@ protected:
         return form;
     }
 
-    RecordingDialogs dialogs;
+    test_support::ScriptedDialogs dialogs;
+    test_support::DialogsInstalled installed{dialogs};
 };
 
 TEST_F(AboutBox, isLaidOutAsItsLayoutSays)

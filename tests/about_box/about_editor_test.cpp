@@ -1,6 +1,6 @@
 #include "editor/about_box.h"
 #include "editor/main_window.h"
-#include "platform/dialogs.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,15 +13,6 @@
 
 namespace nightglow::editor {
 namespace {
-
-class NoDialogs : public platform::Dialogs {
-public:
-    std::optional<QString> OpenFile(QWidget*, const QString&) override { return std::nullopt; }
-    std::optional<QString> SaveFile(QWidget*, const QString&) override { return std::nullopt; }
-    void ErrorBox(QWidget*, const QString&, const QString& text) override { ADD_FAILURE() << text.toStdString(); }
-    void InformationBox(QWidget*, const QString&) override {}
-    void OpenDocument(const QString&) override {}
-};
 
 QList<TForm2*> VisibleAboutWindows()
 {
@@ -37,7 +28,6 @@ class AboutFromTheEditor : public testing::Test {
 protected:
     void SetUp() override
     {
-        platform::SetDialogs(&dialogs);
         form = std::make_unique<TForm1>();
         form->show();
         form->activateWindow();
@@ -51,7 +41,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        platform::SetDialogs(nullptr);
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
     }
 
     struct Document {
@@ -90,7 +80,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 
-    NoDialogs dialogs;
+    test_support::ScriptedDialogs dialogs;
+    test_support::DialogsInstalled installed{dialogs};
     std::unique_ptr<TForm1> form;
 };
 

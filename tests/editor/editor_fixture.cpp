@@ -13,53 +13,9 @@
 
 namespace nightglow::editor::testing {
 
-namespace {
-
-std::optional<QString> NextAnswer(std::deque<std::optional<QString>>& answers, const char* dialog)
-{
-    if (answers.empty()) {
-        ADD_FAILURE() << "unexpected " << dialog << " dialog";
-        return std::nullopt;
-    }
-    const bool confirmed = answers.front().has_value();
-    const QString path = answers.front().value_or(QString());
-    answers.pop_front();
-    if (!confirmed)
-        return std::nullopt;
-    return path;
-}
-
-} // namespace
-
-std::optional<QString> ScriptedDialogs::OpenFile(QWidget*, const QString& fileName)
-{
-    offeredToOpen << fileName;
-    return NextAnswer(openAnswers, "open");
-}
-
-std::optional<QString> ScriptedDialogs::SaveFile(QWidget*, const QString& fileName)
-{
-    offeredToSave << fileName;
-    return NextAnswer(saveAnswers, "save");
-}
-
-void ScriptedDialogs::ErrorBox(QWidget*, const QString& caption, const QString& text)
-{
-    errorCaptions << caption;
-    errors << text;
-}
-
-void ScriptedDialogs::InformationBox(QWidget*, const QString& text)
-{
-    informations << text;
-}
-
-void ScriptedDialogs::OpenDocument(const QString&) {}
-
 void EditorTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
-    platform::SetDialogs(&dialogs);
     form = std::make_unique<TForm1>();
     form->show();
     form->activateWindow();
@@ -70,7 +26,7 @@ void EditorTest::SetUp()
 void EditorTest::TearDown()
 {
     form.reset();
-    platform::SetDialogs(nullptr);
+    EXPECT_TRUE(dialogs.unscripted.isEmpty()) << "unexpected dialogs: " << dialogs.unscripted.join(", ").toStdString();
 }
 
 void EditorTest::Click(QAbstractButton* button)

@@ -3,39 +3,19 @@
 #include "core/frame_codec.h"
 #include "core/grid.h"
 #include "editor/main_window.h"
-#include "platform/dialogs.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 class QAbstractButton;
 
 namespace nightglow::editor::testing {
-
-// Answers the modal dialogs from a script and records what was shown and offered.
-class ScriptedDialogs : public platform::Dialogs {
-public:
-    std::deque<std::optional<QString>> openAnswers;
-    std::deque<std::optional<QString>> saveAnswers;
-    QStringList offeredToOpen;
-    QStringList offeredToSave;
-    QStringList errors;
-    QStringList errorCaptions;
-    QStringList informations;
-
-    std::optional<QString> OpenFile(QWidget* parent, const QString& fileName) override;
-    std::optional<QString> SaveFile(QWidget* parent, const QString& fileName) override;
-    void ErrorBox(QWidget* parent, const QString& caption, const QString& text) override;
-    void InformationBox(QWidget* parent, const QString& text) override;
-    void OpenDocument(const QString& path) override;
-};
 
 // A shown and activated main window with the scripted dialogs installed.
 class EditorTest : public ::testing::Test {
@@ -63,7 +43,8 @@ public:
     static int CellIndex(int column, int row) { return column * kGridRows + row; }
 
     QTemporaryDir dir;
-    ScriptedDialogs dialogs;
+    test_support::ScriptedDialogs dialogs;
+    test_support::DialogsInstalled installed{dialogs};
     std::unique_ptr<TForm1> form;
 };
 

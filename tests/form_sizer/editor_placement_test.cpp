@@ -1,8 +1,8 @@
 #include "editor/main_window.h"
 
-#include "platform/dialogs.h"
 #include "platform/registry.h"
 #include "../registry/store_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -23,30 +23,8 @@ std::string Dword(const char* name, std::int32_t value)
     return text;
 }
 
-class ErrorsRecorded : public platform::Dialogs {
-public:
-    QStringList errors;
-
-    std::optional<QString> OpenFile(QWidget*, const QString&) override { return std::nullopt; }
-    std::optional<QString> SaveFile(QWidget*, const QString&) override { return std::nullopt; }
-    void ErrorBox(QWidget*, const QString&, const QString& text) override { errors << text; }
-    void InformationBox(QWidget*, const QString&) override {}
-    void OpenDocument(const QString&) override {}
-};
-
 class EditorPlacement : public StoreFixture {
 protected:
-    void SetUp() override
-    {
-        StoreFixture::SetUp();
-        platform::SetDialogs(&dialogs);
-    }
-    void TearDown() override
-    {
-        platform::SetDialogs(nullptr);
-        StoreFixture::TearDown();
-    }
-
     // Starts the editor as its main() does; the outer bounds its window has once shown.
     QRect Start()
     {
@@ -67,7 +45,8 @@ protected:
         return QRect(left, top, registry.ReadInteger("Width"), registry.ReadInteger("Height"));
     }
 
-    ErrorsRecorded dialogs;
+    test_support::ScriptedDialogs dialogs;
+    test_support::DialogsInstalled installed{dialogs};
     std::unique_ptr<TForm1> form;
 };
 

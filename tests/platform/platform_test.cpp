@@ -4,44 +4,19 @@
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/program_icon.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <deque>
-
 namespace nightglow::platform {
 namespace {
 
-// Answers file dialogs from a script and records every box shown.
-class ScriptedDialogs : public Dialogs {
-public:
-    std::deque<std::optional<QString>> answers;
-    QStringList offered;
-    QStringList shown;
-
-    std::optional<QString> OpenFile(QWidget*, const QString& fileName) override { return Answer(fileName); }
-    std::optional<QString> SaveFile(QWidget*, const QString& fileName) override { return Answer(fileName); }
-    void ErrorBox(QWidget*, const QString& caption, const QString& text) override { shown << caption + "|" + text; }
-    void InformationBox(QWidget*, const QString& text) override { shown << "Information|" + text; }
-    void OpenDocument(const QString& path) override { shown << "open " + path; }
-
-private:
-    std::optional<QString> Answer(const QString& fileName)
-    {
-        offered << fileName;
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
-
 class WithScriptedDialogs : public testing::Test {
 protected:
-    void SetUp() override { SetDialogs(&dialogs); }
-    void TearDown() override { SetDialogs(nullptr); }
-    ScriptedDialogs dialogs;
+    test_support::ScriptedDialogs dialogs;
+    test_support::DialogsInstalled installed{dialogs};
 };
 
 TEST(ApplicationTitle, isTheFileNameUpToItsFirstPeriodWithTheRestLowerCase)
@@ -123,13 +98,15 @@ TEST_F(WithScriptedDialogs, fileDialogOffersItsLastChoiceAndKeepsItOnCancel)
 {
     TFileDialog open(FileDialogKind::Open);
     TFileDialog save(FileDialogKind::Save);
-    dialogs.answers = {QString("/a/one.ngq"), std::nullopt, QString("/b/two.ngq")};
+    dialogs.openAnswers = {QString("/a/one.ngq"), std::nullopt};
+    dialogs.saveAnswers = {QString("/b/two.ngq")};
     EXPECT_TRUE(open.Execute(nullptr));
     EXPECT_FALSE(open.Execute(nullptr));
     EXPECT_TRUE(save.Execute(nullptr));
     EXPECT_EQ(open.FileName, "/a/one.ngq");
     EXPECT_EQ(save.FileName, "/b/two.ngq");
-    EXPECT_EQ(dialogs.offered, (QStringList{"", "/a/one.ngq", ""}));
+    EXPECT_EQ(dialogs.offeredToOpen, (QStringList{"", "/a/one.ngq"}));
+    EXPECT_EQ(dialogs.offeredToSave, QStringList{""});
 }
 
 } // namespace

@@ -244,14 +244,14 @@ TEST_F(ConfigDialog, browseOffersTheLastChoiceAndKeepsTheTextWhenCancelled)
     TForm2 form;
     ShowActive(form);
     QTest::keyClicks(form.Edit1, "/typed.ngq");
-    dialogs_.answers = {"/home/ann/winter.ngq", ""};
+    dialogs_.openAnswers = {QString("/home/ann/winter.ngq"), std::nullopt};
     QTest::keyClick(form.windowHandle(), Qt::Key_B, Qt::AltModifier);
     // A mnemonic presses its button with a short animation.
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.Edit1->text() == "/home/ann/winter.ngq"; }, 2000));
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
     EXPECT_EQ(form.Edit1->text(), "/home/ann/winter.ngq");
     // The edit box's text is not handed to the dialog; its own last choice is.
-    EXPECT_EQ(dialogs_.offered, QStringList({"", "/home/ann/winter.ngq"}));
+    EXPECT_EQ(dialogs_.offeredToOpen, QStringList({"", "/home/ann/winter.ngq"}));
     EXPECT_TRUE(form.isVisible());
 }
 
