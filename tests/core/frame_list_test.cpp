@@ -61,6 +61,38 @@ protected:
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
     }
 
+    enum class Outcome { Saved, StreamWriteError, OtherError, ChildFailed };
+
+    // Saves in a child process whose files may not grow past `limit` bytes, so that the
+    // write falls short as on a full disk; the test process keeps its own limits.
+    static Outcome SaveWithFileSizeLimit(const FrameList& list, const std::string& path, rlim_t limit)
+    {
+        const pid_t child = ::fork();
+        if (child < 0)
+            return Outcome::ChildFailed;
+        if (child == 0) {
+            // The limit gives EFBIG, not a signal.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limits{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &limits);
+            try {
+                list.SaveToFile(path);
+            } catch (const Error& error) {
+                ::_exit(std::string(error.what()) == "Stream write error" ? 1 : 2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return Outcome::ChildFailed;
+        switch (WEXITSTATUS(status)) {
+        case 0: return Outcome::Saved;
+        case 1: return Outcome::StreamWriteError;
+        case 2: return Outcome::OtherError;
+        default: return Outcome::ChildFailed;
+        }
+    }
+
     fs::path dir_;
 };
 
@@ -231,27 +263,10 @@ TEST_F(FrameListFiles, shortWriteLeavesTheOldSceneIntact)
     const std::string old = std::string(820, 'B') + "\r\n" + std::string(820, 'C') + "\r\n";
     WriteBytes(path, old);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // In the child only: files may not grow past 4 KiB, and the limit gives EFBIG, not a signal.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        FrameList big;
-        for (int i = 0; i < 10; ++i)
-            big.Add(std::string(820, 'D'));
-        try {
-            big.SaveToFile(path);
-        } catch (const Error& error) {
-            ::_exit(std::string(error.what()) == "Stream write error" ? 0 : 2);
-        }
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save claimed success, 2: another error";
+    FrameList big;
+    for (int i = 0; i < 10; ++i)
+        big.Add(std::string(820, 'D'));
+    EXPECT_EQ(SaveWithFileSizeLimit(big, path, 4096), Outcome::StreamWriteError);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(EntriesInDir(), 1u);
 }
@@ -259,24 +274,10 @@ TEST_F(FrameListFiles, shortWriteLeavesTheOldSceneIntact)
 TEST_F(FrameListFiles, shortWriteOfANewFileLeavesNoFile)
 {
     const std::string path = Path("new.ngq");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{100, 100};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            FrameList list;
-            list.Add(std::string(820, 'D'));
-            list.SaveToFile(path);
-        } catch (const Error&) {
-            ::_exit(0);
-        }
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    FrameList list;
+    list.Add(std::string(820, 'D'));
+    const Outcome outcome = SaveWithFileSizeLimit(list, path, 100);
+    EXPECT_TRUE(outcome == Outcome::StreamWriteError || outcome == Outcome::OtherError) << static_cast<int>(outcome);
     EXPECT_EQ(EntriesInDir(), 0u);
 }
 
