@@ -1,19 +1,16 @@
 #include "editor/about_box.h"
 
-#include "editor/outer_bounds.h"
 #include "platform/caption_buttons.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
+#include "platform/outer_bounds.h"
 #include "platform/program_icon.h"
 
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 
-#include <algorithm>
 #include <array>
 
 namespace nightglow::editor {
@@ -158,8 +155,7 @@ TForm2::TForm2(QWidget* parent)
     // Closing the main window ends the program even while About windows are open.
     setAttribute(Qt::WA_QuitOnClose, false);
     platform::WithoutCaptionButtons(*this);
-    SetOuterWidth(*this, kOuterWidth);
-    SetOuterHeight(*this, kOuterHeight);
+    platform::SetOuterSizeCentred(*this, QSize(kOuterWidth, kOuterHeight));
 
     const QRgb red = qRgb(255, 0, 0);
     Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Nightglow"), 56, 8, red,
@@ -201,18 +197,6 @@ void TForm2::BitBtn1Click()
 void TForm2::BitBtn2Click()
 {
     close(); // hides: the window stays with its owner until the program ends
-}
-
-void TForm2::setVisible(bool visible)
-{
-    // Placed before it is shown: the window system then puts the frame, not the client area,
-    // at that spot (X11 frames a window only when it is mapped).
-    if (visible && !isVisible()) {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        move(screen.x() + std::max(0, (screen.width() - kOuterWidth) / 2),
-             screen.y() + std::max(0, (screen.height() - kOuterHeight) / 2));
-    }
-    QWidget::setVisible(visible);
 }
 
 } // namespace nightglow::editor

@@ -27,9 +27,6 @@ public:
 
     void BitBtn1Click();
     void BitBtn2Click();
-
-    // Showing centres the window's frame on the screen.
-    void setVisible(bool visible) override;
 };
 
 // 18 × 18: the question mark of "&ReadMe".

@@ -1,7 +1,7 @@
 #include "editor/form_sizer.h"
 
 #include "core/error.h"
-#include "editor/outer_bounds.h"
+#include "platform/outer_bounds.h"
 #include "platform/registry.h"
 
 #include <QWidget>
@@ -48,10 +48,10 @@ void TFormSizer::Loaded()
     registry_->CloseKey();
     if (registry_->OpenKey(keyPath_, false)) {
         // Each value is applied as soon as it is read: a damaged key keeps what came before.
-        SetOuterTop(*ownerForm_, registry_->ReadInteger("Top"));
-        SetOuterLeft(*ownerForm_, registry_->ReadInteger("Left"));
-        SetOuterWidth(*ownerForm_, registry_->ReadInteger("Width"));
-        SetOuterHeight(*ownerForm_, registry_->ReadInteger("Height"));
+        platform::SetOuterTop(*ownerForm_, registry_->ReadInteger("Top"));
+        platform::SetOuterLeft(*ownerForm_, registry_->ReadInteger("Left"));
+        platform::SetOuterWidth(*ownerForm_, registry_->ReadInteger("Width"));
+        platform::SetOuterHeight(*ownerForm_, registry_->ReadInteger("Height"));
     }
     ReadSaveSwitch();
 }
@@ -98,7 +98,7 @@ void TFormSizer::ReadSaveSwitch()
 void TFormSizer::StorePlacement() noexcept
 {
     try {
-        const QRect bounds = OuterBounds(*ownerForm_);
+        const QRect bounds = platform::OuterBounds(*ownerForm_);
         keyPath_ = PlacementKey();
         registry_->CloseKey();
         if (!registry_->OpenKey(keyPath_, true))

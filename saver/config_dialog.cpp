@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "platform/guard.h"
+#include "platform/outer_bounds.h"
 #include "platform/program_icon.h"
 #include "platform/registry.h"
 #include "saver/button_glyphs.h"
@@ -9,11 +10,9 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -78,8 +77,7 @@ TForm2::TForm2(QWidget* parent)
     connect(BitBtn2, &QPushButton::clicked, this, platform::Guarded(this, &TForm2::BitBtn2Click));
     connect(BitBtn3, &QPushButton::clicked, this, platform::Guarded(this, &TForm2::BitBtn3Click));
 
-    resize(kOuterWidth, kOuterHeight);
-    CentreOnScreen();
+    platform::SetOuterSizeCentred(*this, QSize(kOuterWidth, kOuterHeight));
 
     platform::Guard(this, [this] { FormCreate(); });
 }
@@ -131,40 +129,6 @@ void TForm2::BitBtn3Click()
 void TForm2::reject()
 {
     platform::Guard(this, [this] { BitBtn3Click(); });
-}
-
-void TForm2::CentreOnScreen()
-{
-    // move() places a window by its frame.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.left() + (screen.width() - kOuterWidth) / 2, screen.top() + (screen.height() - kOuterHeight) / 2);
-}
-
-bool TForm2::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Paint: // an X11 frame can arrive with no move of the client area
-        FitFrame();
-        break;
-    default:
-        break;
-    }
-    return QDialog::event(event);
-}
-
-void TForm2::FitFrame()
-{
-    // The outer size counts the frame, which X11 window managers add only after the window
-    // is shown: once it is known, the client area gives way to it, and the frame is centred.
-    const QSize frame = frameGeometry().size() - size();
-    if (framed_ || !isVisible() || frame.isNull())
-        return;
-    framed_ = true; // before resizing: the resize comes back here
-    resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
-    CentreOnScreen();
 }
 
 void TForm2::closeEvent(QCloseEvent* event)

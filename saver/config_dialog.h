@@ -42,14 +42,7 @@ public:
     platform::TFileDialog OpenDialog1{platform::FileDialogKind::Open};
 
 protected:
-    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-
-private:
-    void CentreOnScreen();
-    void FitFrame();
-
-    bool framed_ = false;
 };
 
 // "Speed: " followed by the position in plain decimal digits.

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
-namespace nightglow::editor {
+namespace nightglow::platform {
 
 // A top-level window's outer bounds, frame included, as the window system reports them.
 QRect OuterBounds(const QWidget& window);
@@ -17,4 +18,8 @@ void SetOuterLeft(QWidget& window, int left);
 void SetOuterWidth(QWidget& window, int width);
 void SetOuterHeight(QWidget& window, int height);
 
-} // namespace nightglow::editor
+// Gives the window the outer size and centres its frame on the primary screen, now and each
+// time the program shows it, and again once a frame that came late has been fitted.
+void SetOuterSizeCentred(QWidget& window, QSize outer);
+
+} // namespace nightglow::platform
