@@ -97,7 +97,7 @@ void BM_LoadFromFile(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * kSceneBytes);
 }
-BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What loading is measured against: read the same bytes in one block and find every line break.
 void BM_ReadAndMemchrScan(benchmark::State& state)
@@ -118,7 +118,7 @@ void BM_ReadAndMemchrScan(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * kSceneBytes);
 }
-BENCHMARK(BM_ReadAndMemchrScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndMemchrScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveToFile(benchmark::State& state)
 {
@@ -130,7 +130,7 @@ void BM_SaveToFile(benchmark::State& state)
     std::remove(out.c_str());
     state.SetBytesProcessed(state.iterations() * kSceneBytes);
 }
-BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond)->UseRealTime(); // the flush to disk counts
 
 } // namespace
 
