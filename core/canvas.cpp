@@ -104,6 +104,23 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2)
     if (x2 - x1 <= 0 || y2 - y1 <= 0)
         return;
     const EllipseShape& shape = ShapeFor(x2 - x1, y2 - y1);
+    if (outlined && x1 >= 0 && y1 >= 0 && x2 <= width_ && y2 <= height_) {
+        // Wholly on the surface, as every light is: no clipping per span.
+        for (int row = 0; row < shape.height; ++row) {
+            const EllipseRow& r = shape.rows[static_cast<std::size_t>(row)];
+            if (r.lo > r.hi)
+                continue;
+            TColor* line = pixels_.data() + static_cast<std::size_t>(y1 + row) * width_ + x1;
+            const bool filled = r.innerLo <= r.innerHi;
+            const int ringEnd = filled ? r.innerLo : r.hi + 1;
+            std::fill(line + r.lo, line + ringEnd, Pen.Color);
+            if (filled) {
+                std::fill(line + r.innerLo, line + r.innerHi + 1, Brush.Color);
+                std::fill(line + r.innerHi + 1, line + r.hi + 1, Pen.Color);
+            }
+        }
+        return;
+    }
     for (int row = 0; row < shape.height; ++row) {
         const EllipseRow& r = shape.rows[static_cast<std::size_t>(row)];
         if (r.lo > r.hi)
