@@ -309,28 +309,11 @@ TEST_F(FormSizer, withoutWriteAccessNothingIsRestoredNorStoredAndNothingIsReport
 {
     const std::string store = kHead + Section(kSizerKey, Dword("SaveSettings", 0)) +
                               Section(kPlacementKey, Placement(120, 70, 400, 300));
-    fs::permissions(dir_, fs::perms(0755)); // nobody must see into it
-    enum class Denial { FolderMissing, FolderIsAFile, ReadOnlyStore };
     for (const auto& [name, denial] : {std::pair{"folder missing", Denial::FolderMissing},
                                        std::pair{"folder is a file", Denial::FolderIsAFile},
-                                       std::pair{"read-only store and folder", Denial::ReadOnlyStore}}) {
+                                       std::pair{"read-only store and folder", Denial::StoreAndFolderReadOnly}}) {
         SCOPED_TRACE(name);
-        switch (denial) {
-        case Denial::FolderMissing:
-            UseStore(dir_ / "missing" / "registry.reg");
-            break;
-        case Denial::FolderIsAFile:
-            std::ofstream(dir_ / "file") << "x";
-            UseStore(dir_ / "file" / "registry.reg");
-            break;
-        case Denial::ReadOnlyStore:
-            fs::create_directory(dir_ / "ro");
-            UseStore(dir_ / "ro" / "registry.reg");
-            WriteStore(store);
-            fs::permissions(store_, fs::perms(0444));
-            fs::permissions(dir_ / "ro", fs::perms(0555));
-            break;
-        }
+        UseDeniedStore(denial, store);
         const bool existed = fs::exists(store_);
         const std::string before = StoreText();
 

@@ -67,8 +67,6 @@ std::string NothingOpens()
     return "";
 }
 
-enum class Denial { FolderMissing, FolderIsAFile, StoreReadOnly, FolderReadOnly };
-
 struct DenialCase {
     const char* name;
     Denial denial;
@@ -77,45 +75,14 @@ struct DenialCase {
 // Names the row in test listings instead of dumping its bytes.
 void PrintTo(const DenialCase& c, std::ostream* os) { *os << c.name; }
 
-class FullAccessTest : public StoreFixture, public ::testing::WithParamInterface<DenialCase> {
-protected:
-    void TearDown() override
-    {
-        std::filesystem::permissions(dir_ / "ro", std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                     ignored_);
-        StoreFixture::TearDown();
-    }
-    std::error_code ignored_;
-};
+class FullAccessTest : public StoreFixture, public ::testing::WithParamInterface<DenialCase> {};
 
 TEST_P(FullAccessTest, withoutWriteAccessNoKeyOpensEvenForReading)
 {
     namespace fs = std::filesystem;
-    fs::permissions(dir_, fs::perms(0755)); // the unprivileged child must reach into it
-    bool unprivileged = false;
-    switch (GetParam().denial) {
-    case Denial::FolderMissing:
-        UseStore(dir_ / "missing" / "registry.reg");
-        break;
-    case Denial::FolderIsAFile:
-        std::ofstream(dir_ / "file") << "x";
-        UseStore(dir_ / "file" / "registry.reg");
-        break;
-    case Denial::StoreReadOnly:
-        fs::permissions(dir_, fs::perms(0777));
-        WriteStore(kProductStore);
-        fs::permissions(store_, fs::perms(0444));
-        unprivileged = true;
-        break;
-    case Denial::FolderReadOnly:
-        fs::create_directory(dir_ / "ro");
-        UseStore(dir_ / "ro" / "registry.reg");
-        WriteStore(kProductStore);
-        fs::permissions(store_, fs::perms(0666));
-        fs::permissions(dir_ / "ro", fs::perms(0555));
-        unprivileged = true;
-        break;
-    }
+    UseDeniedStore(GetParam().denial, kProductStore);
+    // The read-only cases refuse only an unprivileged process.
+    const bool unprivileged = GetParam().denial == Denial::StoreReadOnly || GetParam().denial == Denial::FolderReadOnly;
     const bool existed = fs::exists(store_);
     const std::string before = StoreText();
 

@@ -9,6 +9,10 @@
 #include <iterator>
 #include <string>
 
+// Ways to put the store where this process may not write it. The read-only ones refuse
+// only an unprivileged process: root must drop its rights to be refused.
+enum class Denial { FolderMissing, FolderIsAFile, StoreReadOnly, FolderReadOnly, StoreAndFolderReadOnly };
+
 // Each test gets its own folder and points NIGHTGLOW_REGISTRY at a store inside it.
 class StoreFixture : public ::testing::Test {
 protected:
@@ -20,12 +24,48 @@ protected:
         UseStore(dir_ / "registry.reg");
     }
 
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override
+    {
+        std::error_code ignored; // a read-only folder left by UseDeniedStore must go too
+        std::filesystem::permissions(dir_ / "ro", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(dir_);
+    }
 
     void UseStore(const std::filesystem::path& path)
     {
         store_ = path;
         ::setenv("NIGHTGLOW_REGISTRY", store_.c_str(), 1);
+    }
+
+    // Points NIGHTGLOW_REGISTRY at a store denied that way; `text` fills a store that exists.
+    void UseDeniedStore(Denial denial, const std::string& text)
+    {
+        namespace fs = std::filesystem;
+        fs::permissions(dir_, fs::perms(0755)); // an unprivileged process must reach into it
+        switch (denial) {
+        case Denial::FolderMissing:
+            UseStore(dir_ / "missing" / "registry.reg");
+            break;
+        case Denial::FolderIsAFile:
+            std::ofstream(dir_ / "file") << "x";
+            UseStore(dir_ / "file" / "registry.reg");
+            break;
+        case Denial::StoreReadOnly:
+            fs::permissions(dir_, fs::perms(0777));
+            UseStore(dir_ / "registry.reg");
+            WriteStore(text);
+            fs::permissions(store_, fs::perms(0444));
+            break;
+        case Denial::FolderReadOnly:
+        case Denial::StoreAndFolderReadOnly:
+            fs::create_directory(dir_ / "ro");
+            UseStore(dir_ / "ro" / "registry.reg");
+            WriteStore(text);
+            fs::permissions(store_, fs::perms(denial == Denial::FolderReadOnly ? 0666 : 0444));
+            fs::permissions(dir_ / "ro", fs::perms(0555));
+            break;
+        }
     }
 
     void WriteStore(const std::string& text) const { std::ofstream(store_, std::ios::binary) << text; }
