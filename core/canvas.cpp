@@ -169,9 +169,7 @@ void Canvas::FloodFill(int x, int y, TColor border, TFillStyle)
     // Scanline fill with a visited mark, so a brush equal to the area's colour still ends.
     std::vector<unsigned char> seen(pixels_.size(), 0);
     auto index = [this](int px, int py) { return static_cast<std::size_t>(py) * width_ + px; };
-    auto fillable = [&](int px, int py) {
-        return !seen[index(px, py)] && pixels_[index(px, py)] != border;
-    };
+    auto fillable = [&](int px, int py) { return !seen[index(px, py)] && pixels_[index(px, py)] != border; };
     std::vector<std::pair<int, int>> stack{{x, y}};
     while (!stack.empty()) {
         auto [sx, sy] = stack.back();

@@ -10,12 +10,12 @@ inline constexpr int kGridRows = 20;
 inline constexpr int kGridCells = kGridColumns * kGridRows;
 inline constexpr int kCellOrigin = 10; // top-left corner of cell (0, 0)
 inline constexpr int kCellPitch = 12;
-inline constexpr int kCellSize = 11;   // a circle's box covers x … x + 10
+inline constexpr int kCellSize = 11;    // a circle's box covers x … x + 10
 inline constexpr int kSampleOffset = 5; // the centre pixel of a circle
 
 // Smallest surface that holds the whole grid.
-inline constexpr int kGridMinWidth = kCellOrigin + kCellPitch * (kGridColumns - 1) + kCellSize;  // 501
-inline constexpr int kGridMinHeight = kCellOrigin + kCellPitch * (kGridRows - 1) + kCellSize;    // 249
+inline constexpr int kGridMinWidth = kCellOrigin + kCellPitch * (kGridColumns - 1) + kCellSize; // 501
+inline constexpr int kGridMinHeight = kCellOrigin + kCellPitch * (kGridRows - 1) + kCellSize;   // 249
 
 struct Cell {
     int column;

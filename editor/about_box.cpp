@@ -23,6 +23,7 @@ constexpr int kGlyph = 18;
 // desktop has: 'x' is ink, '.' is transparent.
 using GlyphRows = std::array<const char*, kGlyph>;
 
+// clang-format off
 constexpr GlyphRows kQuestionMark = {
     "..................",
     "......xxxxxx......",
@@ -64,6 +65,7 @@ constexpr GlyphRows kCheckMark = {
     "..................",
     "..................",
 };
+// clang-format on
 
 bool Ink(const GlyphRows& rows, int x, int y)
 {
@@ -76,8 +78,8 @@ void Paint(QImage& image, int left, const GlyphRows& rows, QRgb colour, bool out
         for (int x = 0; x < kGlyph; ++x) {
             if (!Ink(rows, x, y))
                 continue;
-            const bool edge = !Ink(rows, x - 1, y) || !Ink(rows, x + 1, y) || !Ink(rows, x, y - 1)
-                              || !Ink(rows, x, y + 1);
+            const bool edge =
+                !Ink(rows, x - 1, y) || !Ink(rows, x + 1, y) || !Ink(rows, x, y - 1) || !Ink(rows, x, y + 1);
             if (!outlineOnly || edge)
                 image.setPixel(left + x, y, colour);
         }
@@ -145,8 +147,7 @@ QImage OkGlyph()
     return image;
 }
 
-TForm2::TForm2(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("About"));

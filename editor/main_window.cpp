@@ -81,8 +81,7 @@ QFrame* MakePanel(QWidget* parent, const char* name, int shape, int shadow)
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent)
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Nightglow"));
@@ -123,9 +122,8 @@ TForm1::TForm1(QWidget* parent)
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     layout->addWidget(Image2, 1);
-    connect(Image2, &platform::TImage::mouseDown, this, [this](Qt::MouseButton button, int x, int y) {
-        Guard(this, [&] { Image2MouseDown(button, x, y); });
-    });
+    connect(Image2, &platform::TImage::mouseDown, this,
+            [this](Qt::MouseButton button, int x, int y) { Guard(this, [&] { Image2MouseDown(button, x, y); }); });
 
     BuildStatusBar(client);
     layout->addWidget(Panel1);
@@ -215,9 +213,8 @@ void TForm1::BuildStatusBar(QWidget* client)
     Image1 = new platform::TImage(Panel3);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(3, 2, 155, 13);
-    connect(Image1, &platform::TImage::mouseDown, this, [this](Qt::MouseButton button, int x, int y) {
-        Guard(this, [&] { Image1MouseDown(button, x, y); });
-    });
+    connect(Image1, &platform::TImage::mouseDown, this,
+            [this](Qt::MouseButton button, int x, int y) { Guard(this, [&] { Image1MouseDown(button, x, y); }); });
 
     Panel4 = MakePanel(Panel1, "Panel4", QFrame::Panel, QFrame::Sunken);
     Panel4->setGeometry(173, 3, 20, 17);

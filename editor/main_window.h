@@ -121,9 +121,9 @@ private:
     QToolButton* AddSpeedButton(int x, const char* name, const char* hint, const char* themeIcon,
                                 void (TForm1::*handler)());
 
-    int FrameNumber() const;          // Label1's text, read afresh
-    void SetFrameNumber(int number);  // written into Label1 at once
-    void ShowFrame(int number);       // frame `number`, 1-based
+    int FrameNumber() const;         // Label1's text, read afresh
+    void SetFrameNumber(int number); // written into Label1 at once
+    void ShowFrame(int number);      // frame `number`, 1-based
     void RepaintSwatch();
 
     // State owned by the window, in the order the program's design lists it.

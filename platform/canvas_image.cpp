@@ -33,10 +33,7 @@ QImage ToQImage(const Canvas& canvas)
     return ToQImage(canvas, QRect(0, 0, canvas.Width(), canvas.Height()));
 }
 
-TImage::TImage(QWidget* parent)
-    : QWidget(parent)
-{
-}
+TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 TImage::~TImage() = default;
 

@@ -46,8 +46,8 @@ void SetMoveAndResizeOnly(QWidget& window)
     // flags, functions, decorations, input mode, status
     const std::array<std::uint32_t, 5> value = {kHintsFunctions | kHintsDecorations, kFunctionMove | kFunctionResize,
                                                 kDecorBorder | kDecorResizeHandle | kDecorTitle, 0, 0};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), hints, hints,
-                        32, static_cast<std::uint32_t>(value.size()), value.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), hints, hints, 32,
+                        static_cast<std::uint32_t>(value.size()), value.data());
     xcb_flush(connection);
 }
 

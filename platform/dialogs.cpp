@@ -82,8 +82,8 @@ void SetDialogs(Dialogs* dialogs)
 bool TFileDialog::Execute(QWidget* parent)
 {
     Dialogs& dialogs = CurrentDialogs();
-    const auto chosen = kind_ == FileDialogKind::Open ? dialogs.OpenFile(parent, FileName)
-                                                      : dialogs.SaveFile(parent, FileName);
+    const auto chosen =
+        kind_ == FileDialogKind::Open ? dialogs.OpenFile(parent, FileName) : dialogs.SaveFile(parent, FileName);
     if (!chosen)
         return false;
     FileName = *chosen;

@@ -56,8 +56,8 @@ public:
 
     static OuterGeometry& Of(QWidget& window)
     {
-        auto* watcher = window.findChild<OuterGeometry*>(QStringLiteral("nightglowOuterGeometry"),
-                                                         Qt::FindDirectChildrenOnly);
+        auto* watcher =
+            window.findChild<OuterGeometry*>(QStringLiteral("nightglowOuterGeometry"), Qt::FindDirectChildrenOnly);
         return watcher ? *watcher : *new OuterGeometry(window);
     }
 

@@ -23,12 +23,15 @@ struct TRegistry::Impl {
     // meanwhile holds no values.
     std::optional<Value> Find(const std::string& name) const
     {
-        if (!current) return std::nullopt;
+        if (!current)
+            return std::nullopt;
         auto store = LoadStore(storePath);
-        if (!store) return std::nullopt;
+        if (!store)
+            return std::nullopt;
         const Key* key = store->FindSection(*current);
         const Value* value = key ? key->Find(name) : nullptr;
-        if (!value) return std::nullopt;
+        if (!value)
+            return std::nullopt;
         return *value;
     }
 
@@ -36,13 +39,14 @@ struct TRegistry::Impl {
     // bringing the key back: its removal was deliberate, and Windows refuses too.
     void Write(const std::string& name, std::uint32_t type, std::string data) const
     {
-        bool ok = current && Quotable(name) &&
-                  UpdateStore(storePath, [&](Store& store) {
-                      if (!store.KeyExists(*current)) return false;
+        bool ok = current && Quotable(name) && UpdateStore(storePath, [&](Store& store) {
+                      if (!store.KeyExists(*current))
+                          return false;
                       store.Section(*current).Set(Value{name, type, std::move(data)});
                       return true;
                   });
-        if (!ok) throw Error("Failed to set data for '" + name + "'");
+        if (!ok)
+            throw Error("Failed to set data for '" + name + "'");
     }
 };
 
@@ -50,38 +54,52 @@ TRegistry::TRegistry() : impl_(std::make_unique<Impl>()) {}
 
 TRegistry::~TRegistry() = default;
 
-void TRegistry::CloseKey() { impl_->current.reset(); }
+void TRegistry::CloseKey()
+{
+    impl_->current.reset();
+}
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate)
 {
     std::vector<std::string> path;
-    if (impl_->current && !key.starts_with('\\')) path = SplitKeyPath(*impl_->current);
-    for (auto& part : SplitKeyPath(key)) path.push_back(std::move(part));
+    if (impl_->current && !key.starts_with('\\'))
+        path = SplitKeyPath(*impl_->current);
+    for (auto& part : SplitKeyPath(key))
+        path.push_back(std::move(part));
     const std::string target = JoinKeyPath(path);
 
-    if (!StoreWritable(impl_->storePath)) return false;
+    if (!StoreWritable(impl_->storePath))
+        return false;
     auto store = LoadStore(impl_->storePath);
-    if (!store) return false;
+    if (!store)
+        return false;
     if (!store->KeyExists(target)) {
         // A name the file cannot hold (a line break, broken UTF-8) cannot be created.
         for (const auto& part : path)
-            if (!Quotable(part)) return false;
+            if (!Quotable(part))
+                return false;
         bool created = canCreate && UpdateStore(impl_->storePath, [&](Store& s) {
-                           if (!s.KeyExists(target)) s.Section(target);
+                           if (!s.KeyExists(target))
+                               s.Section(target);
                            return true;
                        });
-        if (!created) return false;
+        if (!created)
+            return false;
     }
     impl_->current = target;
     return true;
 }
 
-bool TRegistry::ValueExists(const std::string& name) { return impl_->Find(name).has_value(); }
+bool TRegistry::ValueExists(const std::string& name)
+{
+    return impl_->Find(name).has_value();
+}
 
 std::string TRegistry::ReadString(const std::string& name)
 {
     auto value = impl_->Find(name);
-    if (!value || value->data.empty()) return "";
+    if (!value || value->data.empty())
+        return "";
     if (value->type != kRegSz && value->type != kRegExpandSz)
         throw Error("Invalid data type for '" + name + "'");
     return value->data.substr(0, value->data.find('\0'));
@@ -90,16 +108,22 @@ std::string TRegistry::ReadString(const std::string& name)
 std::int32_t TRegistry::ReadInteger(const std::string& name)
 {
     auto value = impl_->Find(name);
-    if (!value || value->data.size() > 4) throw Error("Failed to get data for '" + name + "'");
-    if (value->type != kRegDword) throw Error("Invalid data type for '" + name + "'");
+    if (!value || value->data.size() > 4)
+        throw Error("Failed to get data for '" + name + "'");
+    if (value->type != kRegDword)
+        throw Error("Invalid data type for '" + name + "'");
     // Little-endian; a shorter value fills the low bytes, as a read into a zeroed
     // 4-byte buffer would.
     std::uint32_t n = 0;
-    for (std::size_t i = value->data.size(); i-- > 0;) n = (n << 8) | static_cast<unsigned char>(value->data[i]);
+    for (std::size_t i = value->data.size(); i-- > 0;)
+        n = (n << 8) | static_cast<unsigned char>(value->data[i]);
     return static_cast<std::int32_t>(n);
 }
 
-bool TRegistry::ReadBool(const std::string& name) { return ReadInteger(name) != 0; }
+bool TRegistry::ReadBool(const std::string& name)
+{
+    return ReadInteger(name) != 0;
+}
 
 void TRegistry::WriteString(const std::string& name, const std::string& value)
 {
@@ -110,11 +134,15 @@ void TRegistry::WriteInteger(const std::string& name, std::int32_t value)
 {
     const auto n = static_cast<std::uint32_t>(value);
     std::string data;
-    for (int i = 0; i < 4; ++i) data += static_cast<char>((n >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i)
+        data += static_cast<char>((n >> (8 * i)) & 0xff);
     impl_->Write(name, kRegDword, std::move(data));
 }
 
-void TRegistry::WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+void TRegistry::WriteBool(const std::string& name, bool value)
+{
+    WriteInteger(name, value ? 1 : 0);
+}
 
 std::string RegistryStorePath()
 {

@@ -24,13 +24,15 @@ void ReportOnce(const std::string& message)
     static std::mutex mutex;
     static std::set<std::string> reported;
     std::lock_guard lock(mutex);
-    if (reported.insert(message).second) std::fprintf(stderr, "nightglow: %s\n", message.c_str());
+    if (reported.insert(message).second)
+        std::fprintf(stderr, "nightglow: %s\n", message.c_str());
 }
 
 std::string FolderOf(const std::string& path)
 {
     std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
+    if (slash == std::string::npos)
+        return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
@@ -39,7 +41,8 @@ public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd()
     {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -67,7 +70,8 @@ std::optional<Snapshot> ReadSnapshot(const std::string& path)
     Snapshot snap;
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return snap;
+        if (errno == ENOENT || errno == ENOTDIR)
+            return snap;
         ReportOnce(path + ": cannot read: " + std::strerror(errno));
         return std::nullopt;
     }
@@ -76,7 +80,8 @@ std::optional<Snapshot> ReadSnapshot(const std::string& path)
     ssize_t n = 0;
     while ((n = ::read(fd.get(), buf, sizeof buf)) != 0) {
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             ReportOnce(path + ": cannot read: " + std::strerror(errno));
             return std::nullopt;
         }
@@ -100,7 +105,8 @@ bool WriteAll(int fd, const std::string& text)
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -120,7 +126,8 @@ int OpenLockFile(const std::string& path)
         return fd;
     }
     fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
     return fd;
 }
 
@@ -128,13 +135,15 @@ bool ReplaceFile(const std::string& path, const Snapshot& old, const std::string
 {
     std::string tmpPath = path + ".XXXXXX";
     Fd tmp(::mkostemp(tmpPath.data(), O_CLOEXEC));
-    if (tmp.get() < 0) return false;
+    if (tmp.get() < 0)
+        return false;
 
     bool ok = WriteAll(tmp.get(), text);
     if (ok && old.exists) {
         // Root rewriting another owner's store must not take it over; failure to keep
         // the owner is harmless otherwise.
-        if (::fchown(tmp.get(), old.info.st_uid, old.info.st_gid) != 0) { /* keep ours */ }
+        if (::fchown(tmp.get(), old.info.st_uid, old.info.st_gid) != 0) { /* keep ours */
+        }
     }
     ok = ok && ::fchmod(tmp.get(), old.exists ? (old.info.st_mode & 07777) : kNewFileMode) == 0;
     ok = ok && ::fsync(tmp.get()) == 0;
@@ -146,7 +155,8 @@ bool ReplaceFile(const std::string& path, const Snapshot& old, const std::string
     }
     // Make the rename itself durable; the data is already safe, so a failure here is ignored.
     Fd dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
     return true;
 }
 
@@ -154,27 +164,33 @@ bool ReplaceFile(const std::string& path, const Snapshot& old, const std::string
 
 bool StoreWritable(const std::string& path)
 {
-    if (::access(FolderOf(path).c_str(), W_OK | X_OK) != 0) return false;
-    if (::access(path.c_str(), W_OK) == 0) return true;
+    if (::access(FolderOf(path).c_str(), W_OK | X_OK) != 0)
+        return false;
+    if (::access(path.c_str(), W_OK) == 0)
+        return true;
     return errno == ENOENT;
 }
 
 std::optional<Store> LoadStore(const std::string& path)
 {
     auto snap = ReadSnapshot(path);
-    if (!snap) return std::nullopt;
+    if (!snap)
+        return std::nullopt;
     return std::move(snap->store);
 }
 
 bool UpdateStore(const std::string& path, const std::function<bool(Store&)>& change)
 {
     Fd lock(OpenLockFile(path));
-    if (lock.get() < 0) return false;
+    if (lock.get() < 0)
+        return false;
     while (::flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR) return false;
+        if (errno != EINTR)
+            return false;
 
     auto snap = ReadSnapshot(path);
-    if (!snap || !change(snap->store)) return false;
+    if (!snap || !change(snap->store))
+        return false;
     return ReplaceFile(path, *snap, FormatStore(snap->store));
     // The lock goes with its descriptor, after the rename.
 }

@@ -44,9 +44,7 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::SetPassword()
-{
-}
+void TForm1::SetPassword() {}
 
 void TForm1::FormCreate()
 {

@@ -112,7 +112,8 @@ BENCHMARK(BM_PlayerLoop)
     ->Args({20000, kPasses})
     ->Args({250, kPasses})
     ->Args({0, kDrawingPasses})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Repainting a whole uncovered 1920 × 1080 screen: the player keeps only the lights and
 // fills the rest black; the alternative keeps a canvas the size of the screen.

@@ -40,18 +40,23 @@ TEST_F(AboutBox, isLaidOutAsItsLayoutSays)
     EXPECT_EQ(form->windowTitle(), "About");
     EXPECT_EQ(form->frameGeometry().size(), QSize(223, 116));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(form->frameGeometry().topLeft(),
-              QPoint((screen.width() - 223) / 2, (screen.height() - 116) / 2));
+    EXPECT_EQ(form->frameGeometry().topLeft(), QPoint((screen.width() - 223) / 2, (screen.height() - 116) / 2));
     const Qt::WindowFlags flags = form->windowFlags();
-    for (const Qt::WindowType hint : {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint,
-                                      Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
-                                      Qt::WindowContextHelpButtonHint})
+    for (const Qt::WindowType hint : {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                      Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
         EXPECT_FALSE(flags.testFlag(hint)) << hint;
     EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
     EXPECT_EQ(form->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
               platform::ProgramIconImage());
 
-    struct Text { QLabel* label; const char* text; QPoint at; QRgb colour; int pixels; bool italic; };
+    struct Text {
+        QLabel* label;
+        const char* text;
+        QPoint at;
+        QRgb colour;
+        int pixels;
+        bool italic;
+    };
     for (const Text& t : {Text{form->Label1, "Nightglow", {56, 8}, qRgb(255, 0, 0), 19, false},
                           Text{form->Label2, "By Ann Marlow", {119, 29}, qRgb(0, 0, 0), 11, true},
                           Text{form->Label3, "version 1.1", {64, 32}, qRgb(255, 0, 0), 11, false}}) {
@@ -91,7 +96,7 @@ TEST(AboutGlyphs, areAQuestionMarkAndACheckMarkWithItsGreyOutline)
     ASSERT_EQ(help.size(), QSize(18, 18));
     EXPECT_EQ(qAlpha(help.pixel(0, 0)), 0);
     EXPECT_EQ(help.pixel(9, 13), qRgb(0, 0, 128)); // the dot
-    EXPECT_EQ(qAlpha(help.pixel(9, 11)), 0);      // the gap above it
+    EXPECT_EQ(qAlpha(help.pixel(9, 11)), 0);       // the gap above it
 
     const QImage ok = OkGlyph();
     ASSERT_EQ(ok.size(), QSize(36, 18));
@@ -128,7 +133,12 @@ TEST_F(AboutBox, okShowsTheGreyGlyphWhenDisabled)
 // Keys go through the window system, as a user's do, to whatever has the focus.
 TEST_F(AboutBox, keysPressTheFocusedButtonAndEscDoesNothing)
 {
-    struct Case { const char* name; QList<QPair<Qt::Key, Qt::KeyboardModifiers>> keys; int opened; bool visible; };
+    struct Case {
+        const char* name;
+        QList<QPair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        int opened;
+        bool visible;
+    };
     const QList<Case> cases = {
         {"Enter right after opening", {{Qt::Key_Return, {}}}, 1, true},
         {"keypad Enter", {{Qt::Key_Enter, Qt::KeypadModifier}}, 1, true},

@@ -28,7 +28,10 @@ std::string RandomLine(unsigned seed, std::size_t length = kGridCells)
 
 TEST(Grid, cellOrderRunsColumnByColumn)
 {
-    struct Case { int step; int column, row, x, y; };
+    struct Case {
+        int step;
+        int column, row, x, y;
+    };
     for (const Case c : {Case{0, 0, 0, 10, 10}, {19, 0, 19, 10, 238}, {20, 1, 0, 22, 10}, {819, 40, 19, 490, 238}}) {
         const Cell cell = kCellOrder[static_cast<std::size_t>(c.step)];
         EXPECT_EQ(cell.column, c.column);
@@ -47,9 +50,9 @@ TEST(BlankGrid, isBlackDiscsWithSilverRingsThatEncodeToBlack)
     TColor carried = clWhite;
     EXPECT_EQ(Format_Line(canvas, carried), std::string(kGridCells, 'A'));
     EXPECT_EQ(carried, clBlack);
-    EXPECT_EQ(canvas.Pixels(10, 15), clSilver);   // ring of cell (0, 0)
-    EXPECT_EQ(canvas.Pixels(21, 15), clBlack);    // gap after it
-    EXPECT_EQ(canvas.Pixels(522, 273), clBlack);  // the new pen was black
+    EXPECT_EQ(canvas.Pixels(10, 15), clSilver);  // ring of cell (0, 0)
+    EXPECT_EQ(canvas.Pixels(21, 15), clBlack);   // gap after it
+    EXPECT_EQ(canvas.Pixels(522, 273), clBlack); // the new pen was black
     EXPECT_EQ(canvas.Pen.Color, clSilver);
 }
 
@@ -90,7 +93,8 @@ TEST(Decoding, nonLettersTakeTheCarriedColourAndLettersChangeIt)
         {"lower case after red", std::string(kGridCells, 'c'), clRed, std::string(kGridCells, 'D')},
         {"short line keeps the colour", "AE", clBlack, "A" + std::string(kGridCells - 1, 'E')},
         {"empty line", "", clGreen, std::string(kGridCells, 'F')},
-        {"beyond 820 ignored", std::string(kGridCells, 'C') + std::string(80, 'D'), clBlack, std::string(kGridCells, 'C')},
+        {"beyond 820 ignored", std::string(kGridCells, 'C') + std::string(80, 'D'), clBlack,
+         std::string(kGridCells, 'C')},
         {"control bytes", std::string("D\0\r\nx", 5) + std::string(kGridCells - 5, 'I'), clBlack,
          std::string(5, 'D') + std::string(kGridCells - 5, 'I')},
     };
@@ -160,7 +164,7 @@ TEST(Decoding, leavesPixelsOutsideTheCirclesAlone)
     Canvas canvas(501, 249);
     DrawBlankGrid(canvas, canvas.Width(), canvas.Height());
     canvas.Brush.Color = clRed;
-    canvas.Ellipse(-2, -2, 9, 9); // a circle in the margin, as a click at (3, 3) paints
+    canvas.Ellipse(-2, -2, 9, 9);    // a circle in the margin, as a click at (3, 3) paints
     canvas.SetPixel(21, 21, clBlue); // a gap pixel
     TColor carried = clBlack;
     restore_picture(canvas, RandomLine(3), kEditor, carried);
@@ -178,7 +182,8 @@ TEST(Decoding, saverDrawsAtItsOffsetWithBlackRings)
     for (int step : {0, 19, 20, 419, 819}) {
         const Cell cell = kCellOrder[static_cast<std::size_t>(step)];
         SCOPED_TRACE(step);
-        EXPECT_EQ(canvas.Pixels(110 + 12 * cell.column + 5, 110 + 12 * cell.row + 5), *ColorOfLetter(line[static_cast<std::size_t>(step)]));
+        EXPECT_EQ(canvas.Pixels(110 + 12 * cell.column + 5, 110 + 12 * cell.row + 5),
+                  *ColorOfLetter(line[static_cast<std::size_t>(step)]));
         EXPECT_EQ(canvas.Pixels(110 + 12 * cell.column, 110 + 12 * cell.row + 5), clBlack);
     }
     EXPECT_EQ(canvas.Pixels(109, 115), clWhite);

@@ -86,10 +86,14 @@ protected:
         if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
             return Outcome::ChildFailed;
         switch (WEXITSTATUS(status)) {
-        case 0: return Outcome::Saved;
-        case 1: return Outcome::StreamWriteError;
-        case 2: return Outcome::OtherError;
-        default: return Outcome::ChildFailed;
+        case 0:
+            return Outcome::Saved;
+        case 1:
+            return Outcome::StreamWriteError;
+        case 2:
+            return Outcome::OtherError;
+        default:
+            return Outcome::ChildFailed;
         }
     }
 

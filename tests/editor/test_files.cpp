@@ -2,8 +2,8 @@
 
 #include "platform/app_title.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QToolButton>
 
 namespace nightglow::editor::testing {

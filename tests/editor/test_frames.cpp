@@ -141,7 +141,8 @@ TEST_P(AfterEmptyOpen, commandsReadTheLabelAsItIs)
 INSTANTIATE_TEST_SUITE_P(Editor, AfterEmptyOpen,
                          ::testing::Values(AfterEmptyOpenCase{"next", &F::SpeedButton2, "4", 0, false},
                                            AfterEmptyOpenCase{"last", &F::SpeedButton7, "4", 0, false},
-                                           AfterEmptyOpenCase{"previousLowersThenFails", &F::SpeedButton1, "3", 0, true},
+                                           AfterEmptyOpenCase{"previousLowersThenFails", &F::SpeedButton1, "3", 0,
+                                                              true},
                                            AfterEmptyOpenCase{"first", &F::SpeedButton4, "1", 0, false},
                                            AfterEmptyOpenCase{"add", &F::SpeedButton3, "1", 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -9,9 +9,9 @@
 namespace nightglow::editor {
 namespace {
 
-const char* const kToolbarIcons[] = {"document-new", "document-open", "document-save", "list-add",
-                                     "view-refresh", "edit-delete",   "go-first",      "go-previous",
-                                     "go-next",      "go-last",       "media-playback-start", "media-playback-stop"};
+const char* const kToolbarIcons[] = {
+    "document-new", "document-open", "document-save", "list-add", "view-refresh",         "edit-delete",
+    "go-first",     "go-previous",   "go-next",       "go-last",  "media-playback-start", "media-playback-stop"};
 
 TEST(ToolbarGlyphs, everyButtonHasAGlyphOfItsOwnWithoutATheme)
 {

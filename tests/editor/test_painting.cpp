@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Editor, Painting,
 
 TEST_F(EditorTest, clicksOutsideTheGridDrawCirclesThatNoFrameSees)
 {
-    Paint(3, 3); // box (−2, −2)–(9, 9)
+    Paint(3, 3);     // box (−2, −2)–(9, 9)
     Paint(500, 243); // box (502, 238)–(513, 249)
     const Canvas& grid = form->Image2->canvas();
     EXPECT_EQ(grid.Pixels(3, 3), clYellow);
@@ -91,18 +91,19 @@ TEST_P(PalettePick, takesTheColourUnderTheMouseIntoTheSwatch)
     EXPECT_EQ(form->Image2->canvas().Pixels(15, 15), c.colour);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Editor, PalettePick,
-    ::testing::Values(PickCase{"white", 0, 0, Qt::LeftButton, clWhite}, PickCase{"yellow", 28, 12, Qt::LeftButton, clYellow},
-                      PickCase{"red", 37, 6, Qt::LeftButton, clRed}, PickCase{"blue", 50, 6, Qt::LeftButton, clBlue},
-                      PickCase{"green", 65, 6, Qt::LeftButton, clGreen},
-                      PickCase{"maroon", 80, 6, Qt::LeftButton, clMaroon},
-                      PickCase{"purple", 95, 6, Qt::RightButton, clPurple},
-                      PickCase{"fuchsia", 118, 6, Qt::MiddleButton, clFuchsia},
-                      PickCase{"gapColumn", 44, 6, Qt::LeftButton, clSilver},
-                      PickCase{"rightOfSwatches", 119, 6, Qt::LeftButton, clSilver},
-                      PickCase{"rightEnd", 154, 12, Qt::LeftButton, clSilver}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Editor, PalettePick,
+                         ::testing::Values(PickCase{"white", 0, 0, Qt::LeftButton, clWhite},
+                                           PickCase{"yellow", 28, 12, Qt::LeftButton, clYellow},
+                                           PickCase{"red", 37, 6, Qt::LeftButton, clRed},
+                                           PickCase{"blue", 50, 6, Qt::LeftButton, clBlue},
+                                           PickCase{"green", 65, 6, Qt::LeftButton, clGreen},
+                                           PickCase{"maroon", 80, 6, Qt::LeftButton, clMaroon},
+                                           PickCase{"purple", 95, 6, Qt::RightButton, clPurple},
+                                           PickCase{"fuchsia", 118, 6, Qt::MiddleButton, clFuchsia},
+                                           PickCase{"gapColumn", 44, 6, Qt::LeftButton, clSilver},
+                                           PickCase{"rightOfSwatches", 119, 6, Qt::LeftButton, clSilver},
+                                           PickCase{"rightEnd", 154, 12, Qt::LeftButton, clSilver}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorTest, silverPaintedCellDropsOutOfTheFrame)
 {

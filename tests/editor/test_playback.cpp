@@ -111,11 +111,11 @@ struct NestedCase {
     const char* name;
     const char* letters;
     std::function<void(Playback&)> atPassThree;
-    const char* error;   // the last error box, if any
+    const char* error; // the last error box, if any
     int errors;
     int count;
-    TColor pen;          // outline colour afterwards
-    int shown;           // scene frame on the picture afterwards, 0 for the blank grid
+    TColor pen; // outline colour afterwards
+    int shown;  // scene frame on the picture afterwards, 0 for the blank grid
     friend void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -149,22 +149,22 @@ INSTANTIATE_TEST_SUITE_P(
     Editor, NestedCommand,
     ::testing::Values(
         NestedCase{"stop", "BCD", [](Playback& t) { t.Click(t.form->SpeedButton6); }, nullptr, 0, 3, clSilver, 1},
-        NestedCase{"newEndsWithIndexError", "BCD", [](Playback& t) { t.Click(t.form->SpeedButton10); }, kIndexError,
-                   1, 0, clSilver, 0},
+        NestedCase{"newEndsWithIndexError", "BCD", [](Playback& t) { t.Click(t.form->SpeedButton10); }, kIndexError, 1,
+                   0, clSilver, 0},
         NestedCase{"deleteOfTheOnlyFrameIsNew", "B", [](Playback& t) { t.Click(t.form->SpeedButton11); }, kIndexError,
                    1, 0, clSilver, 0},
-        NestedCase{"deleteGoesOn", "BCD", [](Playback& t) { t.Click(t.form->SpeedButton11); }, nullptr, 0, 2,
-                   clSilver, 1},
+        NestedCase{"deleteGoesOn", "BCD", [](Playback& t) { t.Click(t.form->SpeedButton11); }, nullptr, 0, 2, clSilver,
+                   1},
         NestedCase{"openOfAnEmptyFileEnds", "BCD",
                    [](Playback& t) { t.EditorTest::OpenScene(t.WriteScene(QStringLiteral("none.ngq"), {})); },
                    kIndexError, 1, 0, clBlack, 2},
         NestedCase{"failedOpenKeepsPlaying", "BCD",
-                   [](Playback& t) { t.EditorTest::OpenScene(t.dir.filePath(QStringLiteral("missing.ngq"))); },
-                   nullptr, 1, 3, clSilver, 1},
+                   [](Playback& t) { t.EditorTest::OpenScene(t.dir.filePath(QStringLiteral("missing.ngq"))); }, nullptr,
+                   1, 3, clSilver, 1},
         NestedCase{"secondPlayOneStopEndsBoth", "BCD", [](Playback& t) { t.Click(t.form->SpeedButton5); }, nullptr, 0,
                    3, clSilver, 1},
-        NestedCase{"addAppendsTheShownPicture", "BCD", [](Playback& t) { t.Click(t.form->SpeedButton3); }, nullptr,
-                   0, 4, clSilver, 1}),
+        NestedCase{"addAppendsTheShownPicture", "BCD", [](Playback& t) { t.Click(t.form->SpeedButton3); }, nullptr, 0,
+                   4, clSilver, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Playback, addDuringPlaybackShowsTheNewFrameNextThenWraps)

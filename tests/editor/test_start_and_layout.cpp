@@ -67,9 +67,8 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
         const char* caption;
     };
     const Item items[] = {
-        {form->New1, "New1", "&New"},       {form->Open1, "Open1", "&Open"},
-        {form->SaveAs1, "SaveAs1", "&Save As"}, {form->About1, "About1", "&About.."},
-        {form->Add1, "Add1", "&Add"},       {form->Update1, "Update1", "&Update"},
+        {form->New1, "New1", "&New"},         {form->Open1, "Open1", "&Open"}, {form->SaveAs1, "SaveAs1", "&Save As"},
+        {form->About1, "About1", "&About.."}, {form->Add1, "Add1", "&Add"},    {form->Update1, "Update1", "&Update"},
     };
     for (const Item& item : items) {
         SCOPED_TRACE(item.name);
@@ -94,12 +93,18 @@ TEST_F(EditorTest, toolbarButtonsSitAtTheirPositionsWithTheirHints)
         const char* hint;
     };
     const Button buttons[] = {
-        {form->SpeedButton10, "SpeedButton10", 4, "New"},   {form->SpeedButton8, "SpeedButton8", 27, "Open"},
-        {form->SpeedButton9, "SpeedButton9", 50, "Save"},   {form->SpeedButton3, "SpeedButton3", 88, "Add"},
-        {form->Update, "Update", 111, "Update"},           {form->SpeedButton11, "SpeedButton11", 134, "Delete"},
-        {form->SpeedButton4, "SpeedButton4", 168, "First"}, {form->SpeedButton1, "SpeedButton1", 191, "Previous"},
-        {form->SpeedButton2, "SpeedButton2", 214, "Next"},  {form->SpeedButton7, "SpeedButton7", 237, "Last"},
-        {form->SpeedButton5, "SpeedButton5", 272, "Play"},  {form->SpeedButton6, "SpeedButton6", 295, "Stop"},
+        {form->SpeedButton10, "SpeedButton10", 4, "New"},
+        {form->SpeedButton8, "SpeedButton8", 27, "Open"},
+        {form->SpeedButton9, "SpeedButton9", 50, "Save"},
+        {form->SpeedButton3, "SpeedButton3", 88, "Add"},
+        {form->Update, "Update", 111, "Update"},
+        {form->SpeedButton11, "SpeedButton11", 134, "Delete"},
+        {form->SpeedButton4, "SpeedButton4", 168, "First"},
+        {form->SpeedButton1, "SpeedButton1", 191, "Previous"},
+        {form->SpeedButton2, "SpeedButton2", 214, "Next"},
+        {form->SpeedButton7, "SpeedButton7", 237, "Last"},
+        {form->SpeedButton5, "SpeedButton5", 272, "Play"},
+        {form->SpeedButton6, "SpeedButton6", 295, "Stop"},
     };
     EXPECT_EQ(InClientArea(*form, form->Panel2), QRect(0, 0, 523, 33));
     for (const Button& b : buttons) {
@@ -120,14 +125,10 @@ TEST_F(EditorTest, gridAndStatusBarFillTheClientArea)
         QRect inClientArea;
     };
     const Placed placed[] = {
-        {form->Image2, "Image2", QRect(0, 33, 523, 274)},
-        {form->Panel1, "Panel1", QRect(0, 307, 523, 23)},
-        {form->Panel3, "Panel3", QRect(8, 310, 161, 17)},
-        {form->Image1, "Image1", QRect(11, 312, 155, 13)},
-        {form->Panel4, "Panel4", QRect(173, 310, 20, 17)},
-        {form->Image3, "Image3", QRect(175, 312, 15, 12)},
-        {form->Panel5, "Panel5", QRect(197, 310, 88, 17)},
-        {form->Label1, "Label1", QRect(234, 312, 38, 13)},
+        {form->Image2, "Image2", QRect(0, 33, 523, 274)},  {form->Panel1, "Panel1", QRect(0, 307, 523, 23)},
+        {form->Panel3, "Panel3", QRect(8, 310, 161, 17)},  {form->Image1, "Image1", QRect(11, 312, 155, 13)},
+        {form->Panel4, "Panel4", QRect(173, 310, 20, 17)}, {form->Image3, "Image3", QRect(175, 312, 15, 12)},
+        {form->Panel5, "Panel5", QRect(197, 310, 88, 17)}, {form->Label1, "Label1", QRect(234, 312, 38, 13)},
     };
     for (const Placed& p : placed) {
         SCOPED_TRACE(p.name);

@@ -1,7 +1,7 @@
 #include "editor/main_window.h"
 
-#include "platform/registry.h"
 #include "../registry/store_fixture.h"
+#include "platform/registry.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QTest>

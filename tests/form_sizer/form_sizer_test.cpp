@@ -1,8 +1,8 @@
 #include "editor/form_sizer.h"
 
+#include "../registry/store_fixture.h"
 #include "core/error.h"
 #include "platform/registry.h"
-#include "../registry/store_fixture.h"
 
 #include <QMainWindow>
 #include <QScreen>
@@ -126,7 +126,7 @@ QRect Expected(const QMainWindow& window, std::optional<int> top, std::optional<
 
 struct StartCase {
     const char* name;
-    std::optional<std::string> store; // nullopt: no store file at all
+    std::optional<std::string> store;            // nullopt: no store file at all
     std::optional<int> top, left, width, height; // what is applied; the rest stays as it was
     const char* error;
     bool storesAtExit;
@@ -141,22 +141,38 @@ TEST_F(FormSizer, restoresWhatTheStoreHoldsAndStoresTheBoundsAtExit)
         {"second run", kHead + Section(kPlacementKey, Placement(120, 70, 400, 300)), 120, 70, 400, 300, "", true},
         {"off the screen", kHead + Section(kPlacementKey, Placement(-300, -5000, 250, 90)), -300, -5000, 250, 90, "",
          true},
-        {"SaveSettings 0", kHead + Section(kSizerKey, Dword("SaveSettings", 0)) +
-                               Section(kPlacementKey, Placement(120, 70, 400, 300)),
+        {"SaveSettings 0",
+         kHead + Section(kSizerKey, Dword("SaveSettings", 0)) + Section(kPlacementKey, Placement(120, 70, 400, 300)),
          120, 70, 400, 300, "", false},
-        {"SaveSettings 2", kHead + Section(kSizerKey, Dword("SaveSettings", 2)) +
-                               Section(kPlacementKey, Placement(120, 70, 400, 300)),
+        {"SaveSettings 2",
+         kHead + Section(kSizerKey, Dword("SaveSettings", 2)) + Section(kPlacementKey, Placement(120, 70, 400, 300)),
          120, 70, 400, 300, "", true},
-        {"no Height", kHead + Section(kPlacementKey, Dword("Top", 120) + Dword("Left", 70) + Dword("Width", 400)),
-         120, 70, 400, {}, "Failed to get data for 'Height'", true},
+        {"no Height",
+         kHead + Section(kPlacementKey, Dword("Top", 120) + Dword("Left", 70) + Dword("Width", 400)),
+         120,
+         70,
+         400,
+         {},
+         "Failed to get data for 'Height'",
+         true},
         {"Width as REG_BINARY",
          kHead + Section(kPlacementKey, Dword("Top", 120) + Dword("Left", 70) + binaryWidth + Dword("Height", 300)),
-         120, 70, {}, {}, "Invalid data type for 'Width'", true},
+         120,
+         70,
+         {},
+         {},
+         "Invalid data type for 'Width'",
+         true},
         // After a failed placement read the switch is not read again: the one construction read
         // (before the layout named the keys, so none was found: on) holds.
-        {"only Top, SaveSettings 0", kHead + Section(kSizerKey, Dword("SaveSettings", 0)) +
-                                          Section(kPlacementKey, Dword("Top", 120)),
-         120, {}, {}, {}, "Failed to get data for 'Left'", true},
+        {"only Top, SaveSettings 0",
+         kHead + Section(kSizerKey, Dword("SaveSettings", 0)) + Section(kPlacementKey, Dword("Top", 120)),
+         120,
+         {},
+         {},
+         {},
+         "Failed to get data for 'Left'",
+         true},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,8 +210,8 @@ TEST_F(FormSizer, firstRunWritesTheFourValuesAndNothingElse)
     for (std::string line; std::getline(text, line);)
         if (line.starts_with('"'))
             values.push_back(line.substr(0, line.find('=') + 7));
-    EXPECT_EQ(values, (std::vector<std::string>{"\"Top\"=dword:", "\"Left\"=dword:", "\"Width\"=dword:",
-                                                "\"Height\"=dword:"}));
+    EXPECT_EQ(values,
+              (std::vector<std::string>{"\"Top\"=dword:", "\"Left\"=dword:", "\"Width\"=dword:", "\"Height\"=dword:"}));
     TRegistry registry;
     EXPECT_TRUE(registry.OpenKey(kPlacementKey, false));
 }
@@ -238,8 +254,8 @@ TEST_F(FormSizer, aWindowClosedMaximisedReopensNormalWithTheMaximisedBounds)
 TEST_F(FormSizer, constructionReadsTheDefaultsKeyAndLoadedRereadsTheSwitch)
 {
     const std::string names = "\"CompanyName\"=\"Acme\"\n\"ApplicationName\"=\"Paint\"\n";
-    WriteStore(kHead + Section("Software\\Tamsk\\FormSizer", names) +
-               Section("Software\\Acme\\Paint\\FormSizer", Dword("SaveSettings", 0)));
+    WriteStore(kHead + Section("Software\\Tamsk\\FormSizer", names)
+               + Section("Software\\Acme\\Paint\\FormSizer", Dword("SaveSettings", 0)));
     QWidget form;
     form.setObjectName(QStringLiteral("Form1"));
     TFormSizer sizer(&form);
@@ -307,11 +323,11 @@ private:
 
 TEST_F(FormSizer, withoutWriteAccessNothingIsRestoredNorStoredAndNothingIsReported)
 {
-    const std::string store = kHead + Section(kSizerKey, Dword("SaveSettings", 0)) +
-                              Section(kPlacementKey, Placement(120, 70, 400, 300));
-    for (const auto& [name, denial] : {std::pair{"folder missing", Denial::FolderMissing},
-                                       std::pair{"folder is a file", Denial::FolderIsAFile},
-                                       std::pair{"read-only store and folder", Denial::StoreAndFolderReadOnly}}) {
+    const std::string store =
+        kHead + Section(kSizerKey, Dword("SaveSettings", 0)) + Section(kPlacementKey, Placement(120, 70, 400, 300));
+    for (const auto& [name, denial] :
+         {std::pair{"folder missing", Denial::FolderMissing}, std::pair{"folder is a file", Denial::FolderIsAFile},
+          std::pair{"read-only store and folder", Denial::StoreAndFolderReadOnly}}) {
         SCOPED_TRACE(name);
         UseDeniedStore(denial, store);
         const bool existed = fs::exists(store_);

@@ -21,7 +21,10 @@ protected:
 
 TEST(ApplicationTitle, isTheFileNameUpToItsFirstPeriodWithTheRestLowerCase)
 {
-    struct Case { const char* path; const char* title; };
+    struct Case {
+        const char* path;
+        const char* title;
+    };
     for (const Case c : {Case{"/usr/bin/nightglow-editor", "nightglow-editor"},
                          {"/opt/NIGHTGLOW.Saver.bin", "Nightglow"},
                          {"Editor.exe", "Editor"},

@@ -1,7 +1,7 @@
 // Who may use the store, and what happens when several processes or a broken file are involved.
 
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,26 +26,31 @@ const std::string kProductStore =
 std::string InChild(bool unprivileged, const std::function<std::string()>& check)
 {
     int fds[2];
-    if (::pipe(fds) != 0) return "pipe failed";
+    if (::pipe(fds) != 0)
+        return "pipe failed";
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
         std::string report;
-        if (unprivileged && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (unprivileged && ::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             report = "cannot drop privileges";
-        if (report.empty()) report = check();
-        if (::write(fds[1], report.data(), report.size()) < 0) ::_exit(2);
+        if (report.empty())
+            report = check();
+        if (::write(fds[1], report.data(), report.size()) < 0)
+            ::_exit(2);
         ::_exit(0);
     }
     ::close(fds[1]);
     std::string report;
     char buf[256];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        report.append(buf, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (child failed)";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        report += " (child failed)";
     return report;
 }
 
@@ -53,16 +58,22 @@ std::string InChild(bool unprivileged, const std::function<std::string()>& check
 std::string NothingOpens()
 {
     TRegistry reg;
-    if (reg.OpenKey("", false)) return "the root opened";
-    if (reg.OpenKey(kProductKey, false)) return "an existing key opened";
-    if (reg.OpenKey(kProductKey, true)) return "an existing key opened with create";
-    if (reg.OpenKey("SOFTWARE\\New", true)) return "a new key was created";
-    if (reg.ValueExists("Speed")) return "a value was found";
+    if (reg.OpenKey("", false))
+        return "the root opened";
+    if (reg.OpenKey(kProductKey, false))
+        return "an existing key opened";
+    if (reg.OpenKey(kProductKey, true))
+        return "an existing key opened with create";
+    if (reg.OpenKey("SOFTWARE\\New", true))
+        return "a new key was created";
+    if (reg.ValueExists("Speed"))
+        return "a value was found";
     try {
         reg.WriteInteger("Speed", 1);
         return "a write went through";
     } catch (const nightglow::Error& e) {
-        if (e.what() != std::string("Failed to set data for 'Speed'")) return std::string("wrong error: ") + e.what();
+        if (e.what() != std::string("Failed to set data for 'Speed'"))
+            return std::string("wrong error: ") + e.what();
     }
     return "";
 }
@@ -73,7 +84,10 @@ struct DenialCase {
 };
 
 // Names the row in test listings instead of dumping its bytes.
-void PrintTo(const DenialCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DenialCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FullAccessTest : public StoreFixture, public ::testing::WithParamInterface<DenialCase> {};
 
@@ -104,7 +118,10 @@ struct BrokenCase {
     int line;
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BrokenStoreTest : public StoreFixture, public ::testing::WithParamInterface<BrokenCase> {};
 
@@ -127,12 +144,12 @@ TEST_P(BrokenStoreTest, opensNoKeyIsNeverWrittenAndIsReportedOnce)
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Registry, BrokenStoreTest,
-    ::testing::Values(BrokenCase{"WrongHeader", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n", 1},
-                      BrokenCase{"UnescapedBackslash", kProductStore + "\"File\"=\"C:\\shows\\a.ngq\"\n", 5},
-                      BrokenCase{"BadDword", kProductStore + "\n\"Other\"=dword:5g\n", 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Registry, BrokenStoreTest,
+                         ::testing::Values(BrokenCase{"WrongHeader", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n", 1},
+                                           BrokenCase{"UnescapedBackslash",
+                                                      kProductStore + "\"File\"=\"C:\\shows\\a.ngq\"\n", 5},
+                                           BrokenCase{"BadDword", kProductStore + "\n\"Other\"=dword:5g\n", 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using ConcurrencyTest = StoreFixture;
 
@@ -151,12 +168,16 @@ TEST_F(ConcurrencyTest, processesWritingAtOnceLoseNothing)
         if (pid == 0) {
             ::close(start[1]);
             char c;
-            if (::read(start[0], &c, 1) != 0) ::_exit(4); // wait until all are ready
+            if (::read(start[0], &c, 1) != 0)
+                ::_exit(4); // wait until all are ready
             try {
                 TRegistry reg;
-                if (!reg.OpenKey("SOFTWARE\\Load\\P" + std::to_string(p), true)) ::_exit(2);
-                for (int v = 0; v < kValues; ++v) reg.WriteInteger("V" + std::to_string(v), p * 100 + v);
-                if (!reg.OpenKey("\\SOFTWARE\\Load", true)) ::_exit(3);
+                if (!reg.OpenKey("SOFTWARE\\Load\\P" + std::to_string(p), true))
+                    ::_exit(2);
+                for (int v = 0; v < kValues; ++v)
+                    reg.WriteInteger("V" + std::to_string(v), p * 100 + v);
+                if (!reg.OpenKey("\\SOFTWARE\\Load", true))
+                    ::_exit(3);
                 reg.WriteString("From" + std::to_string(p), "P" + std::to_string(p));
             } catch (...) {
                 ::_exit(1);
@@ -176,12 +197,14 @@ TEST_F(ConcurrencyTest, processesWritingAtOnceLoseNothing)
     TRegistry reg;
     for (int p = 0; p < kProcesses; ++p) {
         ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Load\\P" + std::to_string(p), false)) << p;
-        for (int v = 0; v < kValues; ++v) EXPECT_EQ(reg.ReadInteger("V" + std::to_string(v)), p * 100 + v);
+        for (int v = 0; v < kValues; ++v)
+            EXPECT_EQ(reg.ReadInteger("V" + std::to_string(v)), p * 100 + v);
         ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Load", false));
         EXPECT_EQ(reg.ReadString("From" + std::to_string(p)), "P" + std::to_string(p));
     }
     std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) left.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"registry.reg", "registry.reg.lock"})) << "no temporary file stays";
 }

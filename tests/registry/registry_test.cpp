@@ -36,8 +36,7 @@ std::string IntegerOutcome(TRegistry& reg, const std::string& name)
     return Outcome([&] { return std::to_string(reg.ReadInteger(name)); });
 }
 
-std::string WriteOutcome(void (TRegistry::*write)(const std::string&, int32_t), TRegistry& reg,
-                         const std::string& name)
+std::string WriteOutcome(void (TRegistry::*write)(const std::string&, int32_t), TRegistry& reg, const std::string& name)
 {
     return Outcome([&] {
         (reg.*write)(name, 1);
@@ -57,7 +56,10 @@ struct ReadCase {
 };
 
 // Names the row in test listings instead of dumping its bytes.
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReadTest : public StoreFixture, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -97,18 +99,16 @@ using RegistryTest = StoreFixture;
 
 TEST_F(RegistryTest, readBoolIsTrueForEveryNonZeroDword)
 {
-    WriteStore(kHeader + kProductSection + "\"Zero\"=dword:00000000\n\"One\"=dword:00000001\n" +
-               "\"Two\"=dword:00000002\n\"Minus\"=dword:ffffffff\n\"Blob\"=hex:01\n");
+    WriteStore(kHeader + kProductSection + "\"Zero\"=dword:00000000\n\"One\"=dword:00000001\n"
+               + "\"Two\"=dword:00000002\n\"Minus\"=dword:ffffffff\n\"Blob\"=hex:01\n");
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kProductKey, false));
     EXPECT_FALSE(reg.ReadBool("Zero"));
     EXPECT_TRUE(reg.ReadBool("One"));
     EXPECT_TRUE(reg.ReadBool("Two"));
     EXPECT_TRUE(reg.ReadBool("Minus"));
-    EXPECT_EQ(Outcome([&] { return std::to_string(reg.ReadBool("Blob")); }),
-              "error: Invalid data type for 'Blob'");
-    EXPECT_EQ(Outcome([&] { return std::to_string(reg.ReadBool("Gone")); }),
-              "error: Failed to get data for 'Gone'");
+    EXPECT_EQ(Outcome([&] { return std::to_string(reg.ReadBool("Blob")); }), "error: Invalid data type for 'Blob'");
+    EXPECT_EQ(Outcome([&] { return std::to_string(reg.ReadBool("Gone")); }), "error: Failed to get data for 'Gone'");
 }
 
 TEST_F(RegistryTest, withoutAnOpenKeyReadsFindNothingAndWritesFail)
@@ -122,10 +122,16 @@ TEST_F(RegistryTest, withoutAnOpenKeyReadsFindNothingAndWritesFail)
     EXPECT_FALSE(reg.ValueExists("Speed"));
     EXPECT_EQ(StringOutcome(reg, "Speed"), "");
     EXPECT_EQ(IntegerOutcome(reg, "Speed"), kFailedToGet);
-    EXPECT_EQ(Outcome([&] { reg.WriteString("Speed", "x"); return std::string("written"); }),
+    EXPECT_EQ(Outcome([&] {
+                  reg.WriteString("Speed", "x");
+                  return std::string("written");
+              }),
               "error: Failed to set data for 'Speed'");
     EXPECT_EQ(WriteOutcome(&TRegistry::WriteInteger, reg, "Speed"), "error: Failed to set data for 'Speed'");
-    EXPECT_EQ(Outcome([&] { reg.WriteBool("Speed", true); return std::string("written"); }),
+    EXPECT_EQ(Outcome([&] {
+                  reg.WriteBool("Speed", true);
+                  return std::string("written");
+              }),
               "error: Failed to set data for 'Speed'");
     EXPECT_EQ(StoreText(), before);
 }
@@ -186,21 +192,22 @@ TEST_F(RegistryTest, writesProduceTheExpectedStoreText)
     reg.CloseKey();
     ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Empty", true));
 
-    EXPECT_EQ(StoreText(), std::string(kHeader) +
-                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\n"
-                               "\"ScreenSaverSpeed\"=dword:00004e20\n"
-                               "\"Top\"=\"\"\n"
-                               "\"ScreenSaverFile\"=\"C:\\\\shows\\\\\\\"x\\\".ngq\"\n"
-                               "\"Odd\"=hex(1):61,00,62,00\n"
-                               "\"Lines\"=hex(1):6f,6e,65,0a,74,77,6f,00\n"
-                               "\"On\"=dword:00000001\n"
-                               "\n"
-                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow\\FormSizer\\Form1]\n"
-                               "\"top\"=dword:fffffffb\n"
-                               "\"Left\"=dword:00000008\n"
-                               "\n"
-                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Empty]\n"
-                               "\n");
+    EXPECT_EQ(StoreText(),
+              std::string(kHeader)
+                  + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\n"
+                    "\"ScreenSaverSpeed\"=dword:00004e20\n"
+                    "\"Top\"=\"\"\n"
+                    "\"ScreenSaverFile\"=\"C:\\\\shows\\\\\\\"x\\\".ngq\"\n"
+                    "\"Odd\"=hex(1):61,00,62,00\n"
+                    "\"Lines\"=hex(1):6f,6e,65,0a,74,77,6f,00\n"
+                    "\"On\"=dword:00000001\n"
+                    "\n"
+                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow\\FormSizer\\Form1]\n"
+                    "\"top\"=dword:fffffffb\n"
+                    "\"Left\"=dword:00000008\n"
+                    "\n"
+                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Empty]\n"
+                    "\n");
 
     reg.CloseKey();
     ASSERT_TRUE(reg.OpenKey(kProductKey, false));
@@ -241,8 +248,9 @@ TEST_F(RegistryTest, writingIntoAKeyThatOnlyHasSubkeysGivesItASection)
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("software\\quorvane", false));
     reg.WriteInteger("Speed", 1);
-    EXPECT_EQ(StoreText(), kHeader + kProductSection + "\n" +
-                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane]\n\"Speed\"=dword:00000001\n\n");
+    EXPECT_EQ(StoreText(),
+              kHeader + kProductSection + "\n"
+                  + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane]\n\"Speed\"=dword:00000001\n\n");
 }
 
 struct ModeCase {
@@ -253,7 +261,10 @@ struct ModeCase {
     mode_t expected;
 };
 
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StoreModeTest : public StoreFixture, public ::testing::WithParamInterface<ModeCase> {};
 

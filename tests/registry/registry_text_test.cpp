@@ -23,7 +23,10 @@ struct RoundTripCase {
 };
 
 // Names the row in test listings instead of dumping its bytes.
-void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 
@@ -37,51 +40,52 @@ TEST_P(RoundTripTest, valueReadsBackUnchanged)
 
     EXPECT_EQ(Parsed(text), store) << text;
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
 }
 
 std::string Bytes(int count)
 {
     std::string s;
-    for (int i = 0; i < count; ++i) s += static_cast<char>(i * 7);
+    for (int i = 0; i < count; ++i)
+        s += static_cast<char>(i * 7);
     return s;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Registry, RoundTripTest,
-    ::testing::Values(
-        RoundTripCase{"QuotesAndBackslashes", {"Na\\me \"q\"", reg::kRegSz, std::string("C:\\a \"b\"\\", 9) + '\0'}},
-        RoundTripCase{"Utf8Text", {"Grüße", reg::kRegSz, std::string("/home/zoë/冬.ngq") + '\0'}},
-        RoundTripCase{"TextWithNul", {"S", reg::kRegSz, std::string("a\0b\0", 4)}},
-        RoundTripCase{"TextWithLineBreak", {"S", reg::kRegSz, std::string("a\r\nb") + '\0'}},
-        RoundTripCase{"TextNotUtf8", {"S", reg::kRegSz, std::string("caf\xe9") + '\0'}},
-        RoundTripCase{"TextWithoutNul", {"S", reg::kRegSz, "abc"}},
-        RoundTripCase{"TextOfNoBytes", {"S", reg::kRegSz, ""}},
-        RoundTripCase{"DefaultValue", {"", reg::kRegSz, std::string("x") + '\0'}},
-        RoundTripCase{"ShortDword", {"D", reg::kRegDword, "\x05"}},
-        RoundTripCase{"LongBinary", {"B", reg::kRegBinary, Bytes(200)}},
-        RoundTripCase{"EmptyBinary", {"B", reg::kRegBinary, ""}},
-        RoundTripCase{"ExpandText", {"E", reg::kRegExpandSz, std::string("%HOME%\0", 7)}},
-        RoundTripCase{"Qword", {"Q", 0xb, Bytes(8)}},
-        RoundTripCase{"LargeTypeNumber", {"T", 0x12345678, Bytes(3)}}),
+    ::testing::Values(RoundTripCase{"QuotesAndBackslashes",
+                                    {"Na\\me \"q\"", reg::kRegSz, std::string("C:\\a \"b\"\\", 9) + '\0'}},
+                      RoundTripCase{"Utf8Text", {"Grüße", reg::kRegSz, std::string("/home/zoë/冬.ngq") + '\0'}},
+                      RoundTripCase{"TextWithNul", {"S", reg::kRegSz, std::string("a\0b\0", 4)}},
+                      RoundTripCase{"TextWithLineBreak", {"S", reg::kRegSz, std::string("a\r\nb") + '\0'}},
+                      RoundTripCase{"TextNotUtf8", {"S", reg::kRegSz, std::string("caf\xe9") + '\0'}},
+                      RoundTripCase{"TextWithoutNul", {"S", reg::kRegSz, "abc"}},
+                      RoundTripCase{"TextOfNoBytes", {"S", reg::kRegSz, ""}},
+                      RoundTripCase{"DefaultValue", {"", reg::kRegSz, std::string("x") + '\0'}},
+                      RoundTripCase{"ShortDword", {"D", reg::kRegDword, "\x05"}},
+                      RoundTripCase{"LongBinary", {"B", reg::kRegBinary, Bytes(200)}},
+                      RoundTripCase{"EmptyBinary", {"B", reg::kRegBinary, ""}},
+                      RoundTripCase{"ExpandText", {"E", reg::kRegExpandSz, std::string("%HOME%\0", 7)}},
+                      RoundTripCase{"Qword", {"Q", 0xb, Bytes(8)}},
+                      RoundTripCase{"LargeTypeNumber", {"T", 0x12345678, Bytes(3)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What export files and hand edits contain besides our own output.
 TEST(RegistryText, acceptsTheFormsOfExportFilesAndHandEdits)
 {
-    const std::string text =
-        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
-        "\r\n"
-        "; set by the administrator\r\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane]\r\n"
-        "\"Bin\"=hex:00,01,02,\\\r\n"
-        "  03,FF\r\n"
-        "  \"Num\" = DWORD:4E20\r\n"
-        "@=\"default\"\r\n"
-        "\r\n"
-        "[hkey_local_machine\\software\\quorvane]\r\n"
-        "\"num\"=dword:00000001\r\n"
-        "\"Multi\"=hex(7):61,00,00,00\r\n";
+    const std::string text = "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+                             "\r\n"
+                             "; set by the administrator\r\n"
+                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane]\r\n"
+                             "\"Bin\"=hex:00,01,02,\\\r\n"
+                             "  03,FF\r\n"
+                             "  \"Num\" = DWORD:4E20\r\n"
+                             "@=\"default\"\r\n"
+                             "\r\n"
+                             "[hkey_local_machine\\software\\quorvane]\r\n"
+                             "\"num\"=dword:00000001\r\n"
+                             "\"Multi\"=hex(7):61,00,00,00\r\n";
     reg::Store expected;
     reg::Key& key = expected.Section("SOFTWARE\\Quorvane");
     key.values = {{"Bin", reg::kRegBinary, std::string("\x00\x01\x02\x03\xff", 5)},
@@ -98,7 +102,10 @@ struct ErrorCase {
     int line;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ParseErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -113,27 +120,27 @@ TEST_P(ParseErrorTest, namesTheLineAtFault)
 
 const std::string kHead = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Registry, ParseErrorTest,
-    ::testing::Values(ErrorCase{"MissingHeader", "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n", 1},
-                      ErrorCase{"ValueBeforeAnyKey", "Windows Registry Editor Version 5.00\n\"A\"=\"b\"\n", 2},
-                      ErrorCase{"OtherRoot", kHead + "[HKEY_CURRENT_USER\\SOFTWARE]\n", 4},
-                      ErrorCase{"RootPrefixOnly", kHead + "[HKEY_LOCAL_MACHINEX]\n", 4},
-                      ErrorCase{"EmptyKeyName", kHead + "[HKEY_LOCAL_MACHINE\\A\\\\B]\n", 4},
-                      ErrorCase{"KeyDeletion", kHead + "[-HKEY_LOCAL_MACHINE\\SOFTWARE]\n", 4},
-                      ErrorCase{"UnclosedKey", kHead + "[HKEY_LOCAL_MACHINE\\SOFTWARE\n", 4},
-                      ErrorCase{"UnclosedName", kHead + "\"A=\"b\"\n", 4},
-                      ErrorCase{"UnknownEscape", kHead + "\"A\"=\"C:\\temp\"\n", 4},
-                      ErrorCase{"TextAfterQuote", kHead + "\"A\"=\"b\" x\n", 4},
-                      ErrorCase{"MissingEquals", kHead + "\"A\" \"b\"\n", 4},
-                      ErrorCase{"ValueDeletion", kHead + "\"A\"=-\n", 4},
-                      ErrorCase{"UnknownForm", kHead + "\"A\"=qword:1\n", 4},
-                      ErrorCase{"DwordTooLong", kHead + "\"A\"=dword:123456789\n", 4},
-                      ErrorCase{"HexByteTooLong", kHead + "\"A\"=hex:01,234\n", 4},
-                      ErrorCase{"HexEmptyByte", kHead + "\"A\"=hex:01,,02\n", 4},
-                      ErrorCase{"HexBadType", kHead + "\"A\"=hex(z):01\n", 4},
-                      ErrorCase{"HexContinuedPastEnd", kHead + "\n\"A\"=hex:01,\\\n", 5},
-                      ErrorCase{"StrayLine", kHead + "A=1\n", 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Registry, ParseErrorTest,
+                         ::testing::Values(ErrorCase{"MissingHeader", "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n", 1},
+                                           ErrorCase{"ValueBeforeAnyKey",
+                                                     "Windows Registry Editor Version 5.00\n\"A\"=\"b\"\n", 2},
+                                           ErrorCase{"OtherRoot", kHead + "[HKEY_CURRENT_USER\\SOFTWARE]\n", 4},
+                                           ErrorCase{"RootPrefixOnly", kHead + "[HKEY_LOCAL_MACHINEX]\n", 4},
+                                           ErrorCase{"EmptyKeyName", kHead + "[HKEY_LOCAL_MACHINE\\A\\\\B]\n", 4},
+                                           ErrorCase{"KeyDeletion", kHead + "[-HKEY_LOCAL_MACHINE\\SOFTWARE]\n", 4},
+                                           ErrorCase{"UnclosedKey", kHead + "[HKEY_LOCAL_MACHINE\\SOFTWARE\n", 4},
+                                           ErrorCase{"UnclosedName", kHead + "\"A=\"b\"\n", 4},
+                                           ErrorCase{"UnknownEscape", kHead + "\"A\"=\"C:\\temp\"\n", 4},
+                                           ErrorCase{"TextAfterQuote", kHead + "\"A\"=\"b\" x\n", 4},
+                                           ErrorCase{"MissingEquals", kHead + "\"A\" \"b\"\n", 4},
+                                           ErrorCase{"ValueDeletion", kHead + "\"A\"=-\n", 4},
+                                           ErrorCase{"UnknownForm", kHead + "\"A\"=qword:1\n", 4},
+                                           ErrorCase{"DwordTooLong", kHead + "\"A\"=dword:123456789\n", 4},
+                                           ErrorCase{"HexByteTooLong", kHead + "\"A\"=hex:01,234\n", 4},
+                                           ErrorCase{"HexEmptyByte", kHead + "\"A\"=hex:01,,02\n", 4},
+                                           ErrorCase{"HexBadType", kHead + "\"A\"=hex(z):01\n", 4},
+                                           ErrorCase{"HexContinuedPastEnd", kHead + "\n\"A\"=hex:01,\\\n", 5},
+                                           ErrorCase{"StrayLine", kHead + "A=1\n", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

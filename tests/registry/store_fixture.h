@@ -27,8 +27,8 @@ protected:
     void TearDown() override
     {
         std::error_code ignored; // a read-only folder left by UseDeniedStore must go too
-        std::filesystem::permissions(dir_ / "ro", std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::permissions(dir_ / "ro", std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
         std::filesystem::remove_all(dir_);
     }
 

@@ -57,10 +57,17 @@ TEST_F(ConfigDialog, laysOutItsControlsCentredWithTheFocusInTheEditBox)
     EXPECT_EQ(form.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
               platform::ProgramIconImage().convertToFormat(QImage::Format_ARGB32));
 
-    struct Place { QWidget* control; QRect at; QString text; };
-    for (const Place& p : {Place{form.TrackBar1, {8, 24, 265, 33}, {}}, {form.Label1, {8, 72, 88, 13}, "Nightglow File:"},
-                           {form.Edit1, {8, 85, 265, 21}, ""}, {form.BitBtn1, {280, 82, 75, 25}, "&Browse"},
-                           {form.BitBtn2, {200, 120, 75, 25}, "OK"}, {form.BitBtn3, {280, 120, 75, 25}, "Cancel"}}) {
+    struct Place {
+        QWidget* control;
+        QRect at;
+        QString text;
+    };
+    for (const Place& p : {Place{form.TrackBar1, {8, 24, 265, 33}, {}},
+                           {form.Label1, {8, 72, 88, 13}, "Nightglow File:"},
+                           {form.Edit1, {8, 85, 265, 21}, ""},
+                           {form.BitBtn1, {280, 82, 75, 25}, "&Browse"},
+                           {form.BitBtn2, {200, 120, 75, 25}, "OK"},
+                           {form.BitBtn3, {280, 120, 75, 25}, "Cancel"}}) {
         SCOPED_TRACE(p.control->metaObject()->className());
         EXPECT_EQ(p.control->geometry(), p.at);
         if (auto* button = qobject_cast<QPushButton*>(p.control)) {
@@ -102,11 +109,14 @@ TEST_F(ConfigDialog, readsWhatItCanUntilTheFirstFailureAndLeavesTheKeyBehind)
         {"BothStored", file + "\"ScreenSaverSpeed\"=dword:000000fa\r\n", "/home/ann/winter.ngq", 250},
         {"SpeedMissing", file, "/home/ann/winter.ngq", 20000},
         {"SpeedAsText", file + TextValue("ScreenSaverSpeed", "250"), "/home/ann/winter.ngq", 20000},
-        {"PathAsNumberStopsBeforeTheSpeed", "\"ScreenSaverFile\"=dword:00000001\r\n\"ScreenSaverSpeed\"=dword:000000fa\r\n", "", 20000},
+        {"PathAsNumberStopsBeforeTheSpeed",
+         "\"ScreenSaverFile\"=dword:00000001\r\n\"ScreenSaverSpeed\"=dword:000000fa\r\n", "", 20000},
         {"SpeedAboveTheRange", file + "\"ScreenSaverSpeed\"=dword:000186a0\r\n", "/home/ann/winter.ngq", 80000},
         {"NegativeSpeed", file + "\"ScreenSaverSpeed\"=dword:fffffffb\r\n", "/home/ann/winter.ngq", 0},
-        {"PathUpToItsNul", "\"ScreenSaverFile\"=hex(1):2f,61,00,2f,62,00\r\n\"ScreenSaverSpeed\"=dword:00000007\r\n", "/a", 7},
-        {"Utf8Path", TextValue("ScreenSaverFile", "/home/\xC3\xA5sa/vinter.ngq") + "\"ScreenSaverSpeed\"=dword:00000000\r\n",
+        {"PathUpToItsNul", "\"ScreenSaverFile\"=hex(1):2f,61,00,2f,62,00\r\n\"ScreenSaverSpeed\"=dword:00000007\r\n",
+         "/a", 7},
+        {"Utf8Path",
+         TextValue("ScreenSaverFile", "/home/\xC3\xA5sa/vinter.ngq") + "\"ScreenSaverSpeed\"=dword:00000000\r\n",
          QString::fromUtf8("/home/\xC3\xA5sa/vinter.ngq"), 0},
     };
     for (const Case& c : cases) {
@@ -142,8 +152,9 @@ TEST_F(ConfigDialog, okStoresThePathAsTypedAndThePositionThenCloses)
              QTest::keyClick(form.TrackBar1, Qt::Key_End);
          },
          enterInEdit, "no such/file", 80000},
-        {"StoredSpeedAboveRangeWrittenBackLimited", TextValue("ScreenSaverFile", "/x.ngq") + "\"ScreenSaverSpeed\"=dword:7fffffff\r\n",
-         [](TForm2&) {}, clickOk, "/x.ngq", 80000},
+        {"StoredSpeedAboveRangeWrittenBackLimited",
+         TextValue("ScreenSaverFile", "/x.ngq") + "\"ScreenSaverSpeed\"=dword:7fffffff\r\n", [](TForm2&) {}, clickOk,
+         "/x.ngq", 80000},
         {"EmptiedPathAndHome", TextValue("ScreenSaverFile", "/x.ngq") + "\"ScreenSaverSpeed\"=dword:00000005\r\n",
          [](TForm2& form) {
              form.Edit1->clear();
@@ -209,7 +220,7 @@ TEST_F(ConfigDialog, theSpeedLabelFollowsEveryMoveOfTheUser)
     ShowActive(form);
     QSlider* bar = form.TrackBar1;
     const std::pair<Qt::Key, int> keys[] = {
-        {Qt::Key_Right, 20001}, {Qt::Key_Left, 20000}, {Qt::Key_Left, 19999}, {Qt::Key_End, 80000},
+        {Qt::Key_Right, 20001}, {Qt::Key_Left, 20000},   {Qt::Key_Left, 19999}, {Qt::Key_End, 80000},
         {Qt::Key_Home, 0},      {Qt::Key_PageUp, 10000}, {Qt::Key_PageDown, 0},
     };
     for (const auto& [key, position] : keys) {

@@ -32,8 +32,10 @@ TEST_F(PlayerRead, takesDefaultsForBothValuesWhenEitherFails)
         {"PathAsNumber", "\"ScreenSaverFile\"=dword:00000001\r\n\"ScreenSaverSpeed\"=dword:000000fa\r\n", "", 20000},
         {"SpeedAboveTheDialogsRange", file + "\"ScreenSaverSpeed\"=dword:000186a0\r\n", "/home/ann/winter.ngq", 100000},
         {"NegativeSpeed", file + "\"ScreenSaverSpeed\"=dword:fffffffb\r\n", "/home/ann/winter.ngq", -5},
-        {"PathUpToItsNul", "\"ScreenSaverFile\"=hex(1):2f,61,00,2f,62,00\r\n\"ScreenSaverSpeed\"=dword:00000007\r\n", "/a", 7},
-        {"ExpandTextUnexpanded", "\"ScreenSaverFile\"=hex(2):24,48,4f,4d,45,00\r\n\"ScreenSaverSpeed\"=dword:00000007\r\n", "$HOME", 7},
+        {"PathUpToItsNul", "\"ScreenSaverFile\"=hex(1):2f,61,00,2f,62,00\r\n\"ScreenSaverSpeed\"=dword:00000007\r\n",
+         "/a", 7},
+        {"ExpandTextUnexpanded",
+         "\"ScreenSaverFile\"=hex(2):24,48,4f,4d,45,00\r\n\"ScreenSaverSpeed\"=dword:00000007\r\n", "$HOME", 7},
         {"EmptyPath", TextValue("ScreenSaverFile", "") + "\"ScreenSaverSpeed\"=dword:00004e20\r\n", "", 20000},
     };
     for (const Case& c : cases) {
@@ -44,7 +46,6 @@ TEST_F(PlayerRead, takesDefaultsForBothValuesWhenEitherFails)
         EXPECT_EQ(read.speed, c.speed);
     }
 }
-
 
 TEST_F(PlayerRead, neverCreatesTheKey)
 {

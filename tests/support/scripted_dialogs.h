@@ -27,7 +27,7 @@ public:
     QStringList errors;        // the text of each error box
     QStringList errorCaptions; // and its caption
     QStringList informations;
-    QStringList opened;        // documents handed to the desktop
+    QStringList opened; // documents handed to the desktop
     // All of the boxes and documents in order: "caption|text", "Information|text", "open path".
     QStringList shown;
 
