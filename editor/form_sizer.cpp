@@ -2,7 +2,7 @@
 
 #include "core/error.h"
 #include "platform/outer_bounds.h"
-#include "platform/registry.h"
+#include "store/registry.h"
 
 #include <QWidget>
 
@@ -21,7 +21,7 @@ TFormSizer::TFormSizer(QWidget* owner) : owner_(owner)
         throw Error("Invalid class typecast");
     // Default placement needs nothing here: a Qt window that is neither moved nor resized
     // is placed and sized by the window system.
-    registry_ = std::make_unique<TRegistry>();
+    registry_ = std::make_unique<store::TRegistry>();
 
     keyPath_ = kDefaultsKey;
     registry_->CloseKey();

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace nightglow {
+namespace nightglow::store {
 class TRegistry;
 }
 
@@ -50,7 +50,7 @@ private:
     std::string companyName_;
     std::string applicationName_;
     QWidget* ownerForm_ = nullptr; // bound by Loaded
-    std::unique_ptr<TRegistry> registry_;
+    std::unique_ptr<store::TRegistry> registry_;
     std::string keyPath_; // rebuilt before every open
     bool saveSettings_ = true;
 };

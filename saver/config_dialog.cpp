@@ -4,7 +4,7 @@
 #include "platform/guard.h"
 #include "platform/outer_bounds.h"
 #include "platform/program_icon.h"
-#include "platform/registry.h"
+#include "store/registry.h"
 #include "saver/button_glyphs.h"
 #include "saver/settings.h"
 
@@ -87,7 +87,7 @@ TForm2::~TForm2() = default;
 
 void TForm2::FormCreate()
 {
-    TRegistry registry;
+    store::TRegistry registry;
     if (registry.OpenKey(kSettingsKey, true)) {
         try {
             Edit1->setText(QFile::decodeName(QByteArray::fromStdString(registry.ReadString(kScreenSaverFile))));
@@ -115,7 +115,7 @@ void TForm2::BitBtn1Click()
 
 void TForm2::BitBtn2Click()
 {
-    TRegistry registry;
+    store::TRegistry registry;
     registry.OpenKey(kSettingsKey, true); // a key that cannot be opened makes the writes fail
     registry.WriteString(kScreenSaverFile, QFile::encodeName(Edit1->text()).toStdString());
     registry.WriteInteger(kScreenSaverSpeed, TrackBar1->value());

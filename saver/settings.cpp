@@ -1,14 +1,14 @@
 #include "saver/settings.h"
 
 #include "core/error.h"
-#include "platform/registry.h"
+#include "store/registry.h"
 
 namespace nightglow::saver {
 
 PlayerSettings ReadPlayerSettings()
 {
     PlayerSettings settings;
-    TRegistry registry;
+    store::TRegistry registry;
     if (!registry.OpenKey(kSettingsKey, false))
         return settings;
     try {

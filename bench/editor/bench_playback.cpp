@@ -1,7 +1,7 @@
 // Passes per second of the playback loop with a five-frame scene, headless, next to a bare
 // message pump on the same machine. One benchmark iteration is one pass.
 #include "editor/main_window.h"
-#include "pass_probe.h"
+#include "tests/support/pass_probe.h"
 
 #include <QApplication>
 #include <QFile>

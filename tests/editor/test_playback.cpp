@@ -1,5 +1,5 @@
 #include "editor_fixture.h"
-#include "pass_probe.h"
+#include "tests/support/pass_probe.h"
 
 #include <QApplication>
 #include <QTimer>

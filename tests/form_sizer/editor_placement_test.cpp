@@ -1,7 +1,7 @@
 #include "editor/main_window.h"
 
-#include "../registry/store_fixture.h"
-#include "platform/registry.h"
+#include "tests/support/store_fixture.h"
+#include "store/registry.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QTest>
@@ -37,7 +37,7 @@ protected:
 
     std::optional<QRect> Stored() const
     {
-        TRegistry registry;
+        store::TRegistry registry;
         if (!registry.OpenKey("Software\\Quorvane\\Nightglow\\FormSizer\\Form1", false))
             return std::nullopt;
         const int top = registry.ReadInteger("Top");

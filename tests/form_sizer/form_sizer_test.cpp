@@ -1,8 +1,8 @@
 #include "editor/form_sizer.h"
 
-#include "../registry/store_fixture.h"
+#include "tests/support/store_fixture.h"
 #include "core/error.h"
-#include "platform/registry.h"
+#include "store/registry.h"
 
 #include <QMainWindow>
 #include <QScreen>
@@ -101,7 +101,7 @@ protected:
     // The four values of the placement key, or nullopt when the key or a value is missing.
     std::optional<QRect> StoredPlacement() const
     {
-        TRegistry registry;
+        store::TRegistry registry;
         if (!registry.OpenKey(kPlacementKey, false))
             return std::nullopt;
         try {
@@ -212,7 +212,7 @@ TEST_F(FormSizer, firstRunWritesTheFourValuesAndNothingElse)
             values.push_back(line.substr(0, line.find('=') + 7));
     EXPECT_EQ(values,
               (std::vector<std::string>{"\"Top\"=dword:", "\"Left\"=dword:", "\"Width\"=dword:", "\"Height\"=dword:"}));
-    TRegistry registry;
+    store::TRegistry registry;
     EXPECT_TRUE(registry.OpenKey(kPlacementKey, false));
 }
 
@@ -279,7 +279,7 @@ TEST_F(FormSizer, switchingSaveSettingsOffPersistsButNotWhileLoading)
         EXPECT_TRUE(editor.sizer->SaveSettings()); // the store decides at run time
 
         editor.sizer->SetSaveSettings(false);
-        TRegistry registry;
+        store::TRegistry registry;
         ASSERT_TRUE(registry.OpenKey(kSizerKey, false));
         EXPECT_FALSE(registry.ReadBool("SaveSettings"));
         editor.Exit();

@@ -2,7 +2,7 @@
 
 #include "platform/app_title.h"
 #include "platform/program_icon.h"
-#include "platform/registry.h"
+#include "store/registry.h"
 #include "saver/settings.h"
 #include "saver_fixture.h"
 
@@ -30,7 +30,7 @@ protected:
     // The settings as stored now, read the way the dialog writes them.
     std::pair<std::string, std::int32_t> Stored() const
     {
-        TRegistry registry;
+        store::TRegistry registry;
         EXPECT_TRUE(registry.OpenKey(kSettingsKey, false));
         return {registry.ReadString(kScreenSaverFile), registry.ReadInteger(kScreenSaverSpeed)};
     }
@@ -126,7 +126,7 @@ TEST_F(ConfigDialog, readsWhatItCanUntilTheFirstFailureAndLeavesTheKeyBehind)
         EXPECT_EQ(form.Edit1->text(), c.path);
         EXPECT_EQ(form.TrackBar1->value(), c.position);
         EXPECT_EQ(form.Label2->text(), SpeedLabelText(c.position));
-        TRegistry registry;
+        store::TRegistry registry;
         EXPECT_TRUE(registry.OpenKey(kSettingsKey, false));
     }
     EXPECT_TRUE(dialogs_.shown.isEmpty());

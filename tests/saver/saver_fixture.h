@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../registry/store_fixture.h"
+#include "tests/support/store_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "saver/settings.h"
 
-#include "platform/registry.h"
+#include "store/registry.h"
 #include "saver_fixture.h"
 
 namespace nightglow::saver {
@@ -50,7 +50,7 @@ TEST_F(PlayerRead, takesDefaultsForBothValuesWhenEitherFails)
 TEST_F(PlayerRead, neverCreatesTheKey)
 {
     ReadPlayerSettings();
-    TRegistry registry;
+    store::TRegistry registry;
     EXPECT_FALSE(registry.OpenKey(kSettingsKey, false));
 }
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-namespace nightglow {
+namespace nightglow::store {
 
 // Accessor over the machine-wide settings store, with one open current key at a time.
 // Its root is HKEY_LOCAL_MACHINE. Failures raise nightglow::Error.
@@ -39,4 +39,4 @@ private:
 // NIGHTGLOW_REGISTRY when set, otherwise the build-time default.
 std::string RegistryStorePath();
 
-} // namespace nightglow
+} // namespace nightglow::store

@@ -3,9 +3,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/registry_text.h"
+#include "store/registry_text.h"
 
-namespace reg = nightglow::registry;
+namespace reg = nightglow::store;
 
 namespace {
 

@@ -1,19 +1,18 @@
-#include "platform/registry.h"
+#include "store/registry.h"
 
 #include <cstdlib>
 #include <optional>
 
 #include "core/error.h"
-#include "platform/registry_file.h"
-#include "platform/registry_text.h"
+#include "store/registry_file.h"
+#include "store/registry_text.h"
 
 #ifndef NIGHTGLOW_REGISTRY_DEFAULT
 #error "NIGHTGLOW_REGISTRY_DEFAULT must name the default store file"
 #endif
 
-namespace nightglow {
+namespace nightglow::store {
 
-using namespace registry;
 
 struct TRegistry::Impl {
     std::string storePath = RegistryStorePath();
@@ -150,4 +149,4 @@ std::string RegistryStorePath()
     return (env && *env) ? env : NIGHTGLOW_REGISTRY_DEFAULT;
 }
 
-} // namespace nightglow
+} // namespace nightglow::store

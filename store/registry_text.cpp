@@ -1,10 +1,10 @@
-#include "platform/registry_text.h"
+#include "store/registry_text.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
-namespace nightglow::registry {
+namespace nightglow::store {
 
 namespace {
 
@@ -399,4 +399,4 @@ std::string FormatStore(const Store& store)
     return out;
 }
 
-} // namespace nightglow::registry
+} // namespace nightglow::store

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/registry_text.h"
+#include "store/registry_text.h"
 
-namespace nightglow::registry {
+namespace nightglow::store {
 
 // Whether this process may replace the store: its folder must exist and be writable
 // (replacing goes through a temporary file there) and the file, if it exists, writable
@@ -27,4 +27,4 @@ std::optional<Store> LoadStore(const std::string& path);
 // written: abandoned, unreadable or unparseable store, or a failed write.
 bool UpdateStore(const std::string& path, const std::function<bool(Store&)>& change);
 
-} // namespace nightglow::registry
+} // namespace nightglow::store

@@ -1,4 +1,4 @@
-#include "platform/registry_file.h"
+#include "store/registry_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <set>
 
-namespace nightglow::registry {
+namespace nightglow::store {
 
 namespace {
 
@@ -195,4 +195,4 @@ bool UpdateStore(const std::string& path, const std::function<bool(Store&)>& cha
     // The lock goes with its descriptor, after the rename.
 }
 
-} // namespace nightglow::registry
+} // namespace nightglow::store

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace nightglow::registry {
+namespace nightglow::store {
 
 inline constexpr std::uint32_t kRegSz = 1;
 inline constexpr std::uint32_t kRegExpandSz = 2;
@@ -72,4 +72,4 @@ struct ParseError {
 std::variant<Store, ParseError> ParseStore(std::string_view text);
 std::string FormatStore(const Store& store);
 
-} // namespace nightglow::registry
+} // namespace nightglow::store

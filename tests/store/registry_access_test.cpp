@@ -10,10 +10,10 @@
 #include <string>
 
 #include "core/error.h"
-#include "platform/registry.h"
-#include "store_fixture.h"
+#include "store/registry.h"
+#include "tests/support/store_fixture.h"
 
-using nightglow::TRegistry;
+using nightglow::store::TRegistry;
 
 namespace {
 
