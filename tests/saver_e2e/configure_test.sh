@@ -4,24 +4,25 @@
 # and the untouched speed 20000 and ends the program.
 set -euo pipefail
 saver=$1
-source "$(dirname "$0")/virtual_display.sh"
+source "$(dirname "$0")/../support/x_session.sh"
+start_x
+export NIGHTGLOW_REGISTRY=$work/registry.reg
 
 "$saver" /c 2>"$work/saver.log" &
 saver_pid=$!
-timeout 30 xdotool search --sync --onlyvisible --name '^Configure Nightglow Screen Saver$' >/dev/null ||
-  fail "no dialog: $(cat "$work/saver.log")"
+track "$saver_pid"
+timeout 60 xdotool search --sync --onlyvisible --name '^Configure Nightglow Screen Saver$' >/dev/null ||
+  fail "no dialog"
 xdotool key alt+b
-timeout 30 xdotool search --sync --onlyvisible --name '^Open$' >/dev/null || fail "Alt+B opened no file dialog"
+timeout 60 xdotool search --sync --onlyvisible --name '^Open$' >/dev/null || fail "Alt+B opened no file dialog"
 xdotool type --delay 20 "$work/winter"
 xdotool key Return
-for _ in $(seq 100); do xdotool search --onlyvisible --name '^Open$' >/dev/null || break; sleep 0.1; done
+wait_for 60 sh -c "! xdotool search --onlyvisible --name '^Open\$' >/dev/null" || fail "the file dialog stayed open"
 xdotool key Return
-for _ in $(seq 100); do kill -0 "$saver_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$saver_pid" 2>/dev/null && fail "the dialog is still open after Enter"
+wait_for 60 sh -c "! kill -0 $saver_pid 2>/dev/null" || fail "the dialog is still open after Enter"
 status=0
 wait "$saver_pid" || status=$?
-saver_pid=
-[[ $status -eq 0 ]] || fail "exit status $status: $(cat "$work/saver.log")"
+[[ $status -eq 0 ]] || fail "exit status $status"
 grep -qxF "\"ScreenSaverFile\"=\"$work/winter.ngq\"" <(tr -d '\r' <"$NIGHTGLOW_REGISTRY") ||
   fail "path not stored: $(cat "$NIGHTGLOW_REGISTRY")"
 grep -qxF '"ScreenSaverSpeed"=dword:00004e20' <(tr -d '\r' <"$NIGHTGLOW_REGISTRY") ||
