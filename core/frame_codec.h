@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/canvas.h"
+#include "core/grid.h"
 
 #include <string>
 #include <string_view>
@@ -13,6 +14,13 @@ struct DecodeSettings {
     int dy = 0;
     bool blackPen = false; // set the pen to black first; otherwise keep the canvas's outline colour
 };
+
+// The pixels a frame's lights cover when drawn with these settings.
+constexpr Box LightsRect(const DecodeSettings& settings)
+{
+    return {settings.dx + kCellOrigin, settings.dy + kCellOrigin, settings.dx + kGridMinWidth,
+            settings.dy + kGridMinHeight};
+}
 
 // 820 black discs with silver rings on black. The first rectangle uses the pen as it is,
 // so its outline shows the outline colour of the moment. Leaves the pen silver.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 namespace nightglow {
 
@@ -38,5 +39,26 @@ inline constexpr std::array<Cell, kGridCells> kCellOrder = [] {
         cells[static_cast<std::size_t>(p)] = CellAt(p);
     return cells;
 }();
+
+// A box of pixels, half-open like the canvas's: x1 … x2 − 1 and y1 … y2 − 1.
+struct Box {
+    int x1, y1, x2, y2;
+    friend bool operator==(const Box&, const Box&) = default;
+};
+
+// Where a click paints: the box of the light nearest (x, y), each coordinate rounded half up
+// to a multiple of the pitch; nothing below or right of the grid's last row and column.
+// Clicks in the margin above or left of the grid snap to a box that reaches off the canvas.
+constexpr std::optional<Box> LightBoxNear(int x, int y)
+{
+    constexpr int kLastX = kGridMinWidth - 1;                           // 500
+    constexpr int kLastY = kCellPitch * kGridRows + kCellPitch / 2 - 1; // 245: the last y of row 19
+    if (y > kLastY || x > kLastX)
+        return std::nullopt;
+    const auto snap = [](int v) { return kCellPitch * ((v + kCellPitch / 2) / kCellPitch); };
+    const int a = snap(x) - (kCellPitch - kCellOrigin);
+    const int b = snap(y) - (kCellPitch - kCellOrigin);
+    return Box{a, b, a + kCellSize, b + kCellSize};
+}
 
 } // namespace nightglow

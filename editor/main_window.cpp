@@ -53,12 +53,6 @@ constexpr std::array<Swatch, 8> kSwatches{{
 // The editor draws frames at the grid's own origin with the outline colour of the moment.
 constexpr DecodeSettings kEditorDecoding{0, 0, false};
 
-// Half rounding upward to the nearest multiple of the cell pitch.
-int SnapToPitch(int v)
-{
-    return 12 * ((v + 6) / 12);
-}
-
 // The window is black; panels and the menu bar keep the desktop's face colour. The role is
 // set explicitly: a palette without changed roles would simply inherit the black.
 void KeepDesktopFace(QWidget* widget)
@@ -351,10 +345,9 @@ void TForm1::About1Click()
 
 void TForm1::Image2MouseDown(Qt::MouseButton button, int x, int y)
 {
-    if (y > 245 || x > 500)
+    const std::optional<Box> box = LightBoxNear(x, y);
+    if (!box)
         return;
-    const int a = SnapToPitch(x);
-    const int b = SnapToPitch(y);
     Canvas& grid = Image2->canvas();
     if (button == Qt::LeftButton)
         grid.Brush.Color = currentColour_;
@@ -362,7 +355,7 @@ void TForm1::Image2MouseDown(Qt::MouseButton button, int x, int y)
         grid.Brush.Color = clBlack;
     else
         return;
-    grid.Ellipse(a - 2, b - 2, a + 9, b + 9);
+    grid.Ellipse(box->x1, box->y1, box->x2, box->y2);
     Image2->changed();
 }
 

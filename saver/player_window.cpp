@@ -14,9 +14,10 @@
 
 namespace nightglow::saver {
 
-const QRect TForm1::kLightsRect(QPoint(110, 110), QPoint(600, 348));
-
 namespace {
+
+// The screen area the lights cover; the canvas keeps only this and the corner above it.
+constexpr Box kLights = LightsRect(TForm1::kDecoding);
 
 Canvas BlackCanvas(int width, int height)
 {
@@ -31,7 +32,7 @@ Canvas BlackCanvas(int width, int height)
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , lights_(BlackCanvas(kLightsRect.right() + 1, kLightsRect.bottom() + 1))
+    , lights_(BlackCanvas(kLights.x2, kLights.y2))
 {
     // Every pixel of the window is painted by paintEvent, black outside the lights.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -100,8 +101,8 @@ void TForm1::main_loop()
 void TForm1::restore_picture(const std::string& line)
 {
     TColor colour = clBlack; // the colour lives for one call
-    nightglow::restore_picture(lights_, line, DecodeSettings{kOriginX, kOriginY, true}, colour);
-    update(kLightsRect);
+    nightglow::restore_picture(lights_, line, kDecoding, colour);
+    update(QRect(QPoint(kLights.x1, kLights.y1), QPoint(kLights.x2 - 1, kLights.y2 - 1)));
 }
 
 bool TForm1::event(QEvent* event)

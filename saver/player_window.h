@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/canvas.h"
+#include "core/frame_codec.h"
 #include "core/frame_list.h"
 
 #include <QRect>
@@ -18,10 +19,8 @@ namespace nightglow::saver {
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // The placement of the grid on the screen and the box its lights occupy.
-    static constexpr int kOriginX = 100;
-    static constexpr int kOriginY = 100;
-    static const QRect kLightsRect; // (110, 110) to (600, 348) inclusive
+    // The grid sits at (100, 100) of the screen, outlined in black.
+    static constexpr DecodeSettings kDecoding{100, 100, true};
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <random>
 
 namespace nightglow {
@@ -193,3 +195,37 @@ TEST(Decoding, saverDrawsAtItsOffsetWithBlackRings)
 
 } // namespace
 } // namespace nightglow
+
+namespace {
+
+struct ClickCase {
+    const char* name;
+    int x, y;
+    std::optional<nightglow::Box> box;
+};
+
+class LightBoxNearTest : public ::testing::TestWithParam<ClickCase> {};
+
+// A click snaps to the nearest pitch point; the box reaches past the grid at its edges.
+TEST_P(LightBoxNearTest, snapsToTheNearestLight)
+{
+    EXPECT_EQ(nightglow::LightBoxNear(GetParam().x, GetParam().y), GetParam().box);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, LightBoxNearTest,
+                         ::testing::Values(ClickCase{"lastCell", 495, 243, nightglow::Box{490, 238, 501, 249}},
+                                           ClickCase{"rightOfTheGrid", 500, 243, nightglow::Box{502, 238, 513, 249}},
+                                           ClickCase{"pastTheRightBound", 501, 243, std::nullopt},
+                                           ClickCase{"belowTheLastRow", 100, 246, std::nullopt},
+                                           ClickCase{"topLeftMargin", 5, 5, nightglow::Box{-2, -2, 9, 9}},
+                                           ClickCase{"halfWayRoundsUp", 6, 17, nightglow::Box{10, 10, 21, 21}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The saver draws at (100, 100): its lights cover (110, 110) to (600, 348).
+TEST(LightsRect, followsTheDecodeOrigin)
+{
+    EXPECT_EQ(nightglow::LightsRect({100, 100, true}), (nightglow::Box{110, 110, 601, 349}));
+    EXPECT_EQ(nightglow::LightsRect({0, 0, false}), (nightglow::Box{10, 10, 501, 249}));
+}
+
+} // namespace
