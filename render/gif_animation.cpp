@@ -142,17 +142,19 @@ void GifAnimation::EmitPending()
             EmitStill(delay);
         } else {
             const Rect rect{left, top, right - left + 1, bottom - top + 1};
-            // Both ways, the smaller one kept: giflib's state does not outlive an image.
             const std::size_t start = bytes_.size();
             EmitImage(rect, delay, false);
-            const std::size_t opaque = bytes_.size() - start;
-            EmitImage(rect, delay, true);
-            const std::size_t transparent = bytes_.size() - start - opaque;
-            if (transparent < opaque)
-                bytes_.erase(start, opaque);
-            else
-                bytes_.resize(start + opaque);
-            --framesStored_;
+            if (HasUnchangedPixel(rect)) {
+                // Both ways, the smaller one kept: giflib's state does not outlive an image.
+                const std::size_t opaque = bytes_.size() - start;
+                EmitImage(rect, delay, true);
+                const std::size_t transparent = bytes_.size() - start - opaque;
+                if (transparent < opaque)
+                    bytes_.erase(start, opaque);
+                else
+                    bytes_.resize(start + opaque);
+                --framesStored_;
+            }
             for (int y = rect.top; y < rect.top + rect.height; ++y)
                 std::memcpy(shown_.data() + static_cast<std::size_t>(y) * width_ + rect.left,
                             pending_.data() + static_cast<std::size_t>(y) * width_ + rect.left,
@@ -164,6 +166,18 @@ void GifAnimation::EmitPending()
         EmitStill(static_cast<int>(std::min<std::int64_t>(rest, kMaxDelay)));
     if (bytes_.size() >= (1u << 20))
         Flush();
+}
+
+bool GifAnimation::HasUnchangedPixel(const Rect& rect) const
+{
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        const std::uint8_t* now = pending_.data() + static_cast<std::size_t>(y) * width_ + rect.left;
+        const std::uint8_t* before = shown_.data() + static_cast<std::size_t>(y) * width_ + rect.left;
+        for (int x = 0; x < rect.width; ++x)
+            if (now[x] == before[x])
+                return true;
+    }
+    return false;
 }
 
 void GifAnimation::EmitImage(const Rect& rect, int delay, bool transparent)

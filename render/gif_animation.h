@@ -48,7 +48,8 @@ private:
     };
     void EmitPending();
     void EmitImage(const Rect& rect, int delay, bool transparent);
-    void EmitStill(int delay); // a 1 × 1 transparent frame that only waits
+    void EmitStill(int delay);
+    bool HasUnchangedPixel(const Rect& rect) const; // a 1 × 1 transparent frame that only waits
     void Check(int result);
     void Flush();
 
