@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -62,16 +62,22 @@ Options GifOptions(const std::string& output, Look look)
     return options;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+// CPU time of this process: the figures hold on a machine that other work shares.
+double CpuSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 // Each repetition decodes the 100,000 frames alone (restore_picture with the saver's settings,
-// as FramePainter calls it) and then renders them to a GIF; both times go into the counters.
+// as FramePainter calls it) and then renders them to a GIF; both CPU times go into the counters.
 void BM_SceneToGifAgainstDecodeOnly(benchmark::State& state)
 {
     static const FrameList frames = CoreBenchScene();
     const std::string output = TempName(".gif");
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = CpuSeconds();
         Canvas canvas(606, 354);
         canvas.Pen.Color = clBlack;
         canvas.Brush.Color = clBlack;
@@ -81,12 +87,12 @@ void BM_SceneToGifAgainstDecodeOnly(benchmark::State& state)
             restore_picture(canvas, frames.Get(i), DecodeSettings{100, 100, true}, colour);
             benchmark::DoNotOptimize(canvas.Bits());
         }
-        const auto decoded = std::chrono::steady_clock::now();
+        const double decoded = CpuSeconds();
         Render(GifOptions(output, Look::saver), frames, 1, frames.Count());
-        const auto rendered = std::chrono::steady_clock::now();
+        const double rendered = CpuSeconds();
 
-        const double decode = Seconds(decoded - start);
-        const double render = Seconds(rendered - decoded);
+        const double decode = decoded - start;
+        const double render = rendered - decoded;
         state.SetIterationTime(render);
         state.counters["decode_fps"] = frames.Count() / decode;
         state.counters["render_fps"] = frames.Count() / render;
