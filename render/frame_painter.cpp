@@ -57,9 +57,7 @@ TColor CarriedAfter(std::string_view line, TColor before)
     return before;
 }
 
-FramePainter::FramePainter(Look look)
-    : look_(look)
-    , canvas_(look == Look::saver ? SaverCanvas() : EditorCanvas())
+FramePainter::FramePainter(Look look) : look_(look), canvas_(look == Look::saver ? SaverCanvas() : EditorCanvas())
 {
     if (look_ == Look::saver) {
         // The lights cover (110, 110) to (600, 348): five pixels more on every side.

@@ -35,10 +35,7 @@ int FrameClock::NextDelay()
 }
 
 GifAnimation::GifAnimation(int width, int height, int scale, int loop, Sink sink)
-    : width_(width)
-    , height_(height)
-    , scale_(scale)
-    , sink_(std::move(sink))
+    : width_(width), height_(height), scale_(scale), sink_(std::move(sink))
 {
     int error = 0;
     gif_ = EGifOpen(&bytes_, Collect, &error);
@@ -190,8 +187,8 @@ void GifAnimation::EmitImage(const Rect& rect, int delay, bool transparent)
     GifByteType extension[4];
     const std::size_t length = EGifGCBToExtension(&control, extension);
     Check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
-    Check(EGifPutImageDesc(gif_, rect.left * scale_, rect.top * scale_, rect.width * scale_, rect.height * scale_, false,
-                           nullptr));
+    Check(EGifPutImageDesc(gif_, rect.left * scale_, rect.top * scale_, rect.width * scale_, rect.height * scale_,
+                           false, nullptr));
     const int outWidth = rect.width * scale_;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const std::uint8_t* now = pending_.data() + static_cast<std::size_t>(y) * width_ + rect.left;

@@ -215,7 +215,8 @@ Options ParseOptions(int argc, char** argv)
     if (!options.pattern)
         options.output = NamePattern::Literal(options.output);
     if (options.kind == OutputKind::png && !options.pattern && options.first != options.last)
-        throw UsageError("a PNG picture holds one frame: choose it with --frame N, or number the name (frame-%04d.png)");
+        throw UsageError(
+            "a PNG picture holds one frame: choose it with --frame N, or number the name (frame-%04d.png)");
     return options;
 }
 

@@ -34,7 +34,7 @@ struct Options {
     bool help = false;
     bool version = false;
     std::string scene;
-    std::string output;              // as given
+    std::string output; // as given
     OutputKind kind = OutputKind::gif;
     std::optional<NamePattern> pattern; // PNG only: one file per frame
     Look look = Look::saver;

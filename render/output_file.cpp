@@ -97,7 +97,10 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(ResolveTa
     SetPendingTemp(tempPath_);
 }
 
-OutputFile::~OutputFile() { Discard(); }
+OutputFile::~OutputFile()
+{
+    Discard();
+}
 
 void OutputFile::Discard()
 {

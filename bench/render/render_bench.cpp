@@ -11,9 +11,9 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -44,7 +44,10 @@ FrameList CoreBenchScene()
     return list;
 }
 
-std::string TempName(const char* what) { return "/tmp/nightglow-render-bench-" + std::to_string(::getpid()) + what; }
+std::string TempName(const char* what)
+{
+    return "/tmp/nightglow-render-bench-" + std::to_string(::getpid()) + what;
+}
 
 long long FileSize(const std::string& path)
 {
@@ -65,7 +68,7 @@ Options GifOptions(const std::string& output, Look look)
 // CPU time of this process: the figures hold on a machine that other work shares.
 double CpuSeconds()
 {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
@@ -132,7 +135,8 @@ long long WholeFrameGifBytes(const std::vector<std::string>& lines, Look look)
                          extension);
         EGifPutImageDesc(gif, 0, 0, painter.Width(), painter.Height(), false, nullptr);
         for (int y = 0; y < painter.Height(); ++y) {
-            std::memcpy(row.data(), painter.Picture().data() + static_cast<std::size_t>(y) * painter.Width(), row.size());
+            std::memcpy(row.data(), painter.Picture().data() + static_cast<std::size_t>(y) * painter.Width(),
+                        row.size());
             EGifPutLine(gif, row.data(), painter.Width());
         }
     }
@@ -173,12 +177,17 @@ void GifBytesPerFrame(benchmark::State& state, std::vector<std::string> (*scene)
         Render(GifOptions(output, look), frames, 1, frames.Count());
         state.counters["render_B_per_frame"] = static_cast<double>(FileSize(output)) / frames.Count();
         state.counters["whole_B_per_frame"] = static_cast<double>(WholeFrameGifBytes(lines, look)) / frames.Count();
-        state.counters["whole_over_render"] = state.counters["whole_B_per_frame"] / state.counters["render_B_per_frame"];
+        state.counters["whole_over_render"] =
+            state.counters["whole_B_per_frame"] / state.counters["render_B_per_frame"];
     }
     std::remove(output.c_str());
 }
-BENCHMARK_CAPTURE(GifBytesPerFrame, one_light_saver, OneLightPerFrame, Look::saver)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(GifBytesPerFrame, one_light_editor, OneLightPerFrame, Look::editor)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(GifBytesPerFrame, one_light_saver, OneLightPerFrame, Look::saver)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(GifBytesPerFrame, one_light_editor, OneLightPerFrame, Look::editor)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(GifBytesPerFrame, random_saver, RandomFrames, Look::saver)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(GifBytesPerFrame, random_editor, RandomFrames, Look::editor)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -80,8 +80,8 @@ TEST(ParseOptions, shouldDefaultToTheSaversLookAtTenFramesPerSecondLoopingForeve
 
 TEST(ParseOptions, shouldTakeValuesAfterAnEqualsSignToo)
 {
-    const Options options
-        = Parse({"--look=editor", "--fps=25", "--scale", "2", "--frames=3-7", "--loop=4", "-q", "-oshow.GIF", "s.ngq"});
+    const Options options =
+        Parse({"--look=editor", "--fps=25", "--scale", "2", "--frames=3-7", "--loop=4", "-q", "-oshow.GIF", "s.ngq"});
     EXPECT_EQ(options.look, Look::editor);
     EXPECT_EQ(options.fps, 25);
     EXPECT_EQ(options.scale, 2);

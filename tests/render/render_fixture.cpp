@@ -110,7 +110,10 @@ RunResult RunRender(const std::vector<std::string>& args)
     return run;
 }
 
-int StartRender(const std::vector<std::string>& args) { return Spawn(args, "/dev/null", "/dev/null"); }
+int StartRender(const std::vector<std::string>& args)
+{
+    return Spawn(args, "/dev/null", "/dev/null");
+}
 
 std::string RandomLine(unsigned seed)
 {
@@ -149,7 +152,8 @@ Gif ReadGif(const std::string& path)
     };
     findLoop(gif->ExtensionBlockCount, gif->ExtensionBlocks);
 
-    Picture screen{gif->SWidth, gif->SHeight, std::vector<TColor>(static_cast<std::size_t>(gif->SWidth) * gif->SHeight)};
+    Picture screen{gif->SWidth, gif->SHeight,
+                   std::vector<TColor>(static_cast<std::size_t>(gif->SWidth) * gif->SHeight)};
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& image = gif->SavedImages[i];
         findLoop(image.ExtensionBlockCount, image.ExtensionBlocks);
@@ -157,8 +161,8 @@ Gif ReadGif(const std::string& path)
         control.TransparentColor = NO_TRANSPARENT_COLOR;
         DGifSavedExtensionToGCB(gif, i, &control);
         const GifImageDesc& desc = image.ImageDesc;
-        result.frames.push_back(
-            {desc.Left, desc.Top, desc.Width, desc.Height, control.DelayTime, control.TransparentColor, control.DisposalMode});
+        result.frames.push_back({desc.Left, desc.Top, desc.Width, desc.Height, control.DelayTime,
+                                 control.TransparentColor, control.DisposalMode});
         if (desc.ColorMap)
             result.hasLocalTables = true;
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
@@ -168,8 +172,8 @@ Gif ReadGif(const std::string& path)
                 if (index == control.TransparentColor)
                     continue;
                 const GifColorType& c = map->Colors[index];
-                screen.pixels[static_cast<std::size_t>(desc.Top + y) * screen.width + desc.Left + x]
-                    = TColor(c.Red) | TColor(c.Green) << 8 | TColor(c.Blue) << 16;
+                screen.pixels[static_cast<std::size_t>(desc.Top + y) * screen.width + desc.Left + x] =
+                    TColor(c.Red) | TColor(c.Green) << 8 | TColor(c.Blue) << 16;
             }
         result.shown.push_back(screen);
     }
@@ -218,14 +222,16 @@ Point EditorCentre(int column, int row, int scale)
 {
     for (int p = 0; p < kGridCells; ++p) {
         const Cell cell = CellAt(p);
-        const Point at = editorLook ? EditorCentre(cell.column, cell.row, scale) : SaverCentre(cell.column, cell.row, scale);
+        const Point at =
+            editorLook ? EditorCentre(cell.column, cell.row, scale) : SaverCentre(cell.column, cell.row, scale);
         if (at.x >= picture.width || at.y >= picture.height)
-            return ::testing::AssertionFailure() << "cell (" << cell.column << ", " << cell.row << ") is outside the picture";
+            return ::testing::AssertionFailure()
+                << "cell (" << cell.column << ", " << cell.row << ") is outside the picture";
         const TColor want = *ColorOfLetter(line[static_cast<std::size_t>(p)]);
         const TColor got = picture.At(at.x, at.y);
         if (got != want)
-            return ::testing::AssertionFailure() << "cell (" << cell.column << ", " << cell.row << ") shows 0x" << std::hex
-                                                 << got << " instead of 0x" << want;
+            return ::testing::AssertionFailure() << "cell (" << cell.column << ", " << cell.row << ") shows 0x"
+                                                 << std::hex << got << " instead of 0x" << want;
     }
     return ::testing::AssertionSuccess();
 }

@@ -59,7 +59,7 @@ struct Gif {
     int colorTableSize = 0;
     int colorResolution = 0; // bits per pixel of the global table
     bool hasLocalTables = false;
-    int loop = -1;           // the NETSCAPE2.0 count; -1 when the extension is missing
+    int loop = -1; // the NETSCAPE2.0 count; -1 when the extension is missing
     std::vector<GifFrame> frames;
     std::vector<Picture> shown; // what a viewer shows after each frame
 };
