@@ -1,0 +1,258 @@
+#include "render/options.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace nightglow::render {
+
+namespace {
+
+bool EndsWithNoCase(std::string_view text, std::string_view end)
+{
+    if (text.size() < end.size())
+        return false;
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
+            return false;
+    return true;
+}
+
+// A whole decimal number in [low, high]; no sign, no blanks, no trailing text.
+int ParseNumber(std::string_view text, int low, int high, const char* what)
+{
+    auto bad = [&] {
+        return UsageError(std::string("invalid ") + what + " '" + std::string(text) + "' (" + std::to_string(low)
+                          + " to " + std::to_string(high) + ")");
+    };
+    if (text.empty() || text.size() > 9)
+        throw bad();
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            throw bad();
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high)
+        throw bad();
+    return static_cast<int>(value);
+}
+
+constexpr int kMaxFrame = 1'000'000'000;
+
+} // namespace
+
+std::optional<NamePattern> NamePattern::Parse(const std::string& name)
+{
+    NamePattern pattern;
+    bool found = false;
+    std::string* part = &pattern.prefix_;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] != '%') {
+            part->push_back(name[i]);
+            continue;
+        }
+        if (i + 1 < name.size() && name[i + 1] == '%') {
+            part->push_back('%');
+            ++i;
+            continue;
+        }
+        // %[flags][width][.precision]d, with d, i or u: the integer conversions only.
+        auto bad = [&] {
+            return UsageError("the output name '" + name
+                              + "' may hold one number conversion such as %d or %04d, and %% for a per cent sign");
+        };
+        if (found)
+            throw bad();
+        std::size_t j = i + 1;
+        std::string flags;
+        while (j < name.size() && std::strchr("0-+ ", name[j]) && name[j] != '\0') {
+            if (flags.find(name[j]) == std::string::npos)
+                flags.push_back(name[j]);
+            ++j;
+        }
+        std::string width;
+        while (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j])))
+            width.push_back(name[j++]);
+        std::string precision;
+        if (j < name.size() && name[j] == '.') {
+            ++j;
+            while (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j])))
+                precision.push_back(name[j++]);
+            if (precision.empty())
+                precision = "0";
+        }
+        if (j >= name.size() || !std::strchr("diu", name[j]) || name[j] == '\0' || width.size() > 2
+            || precision.size() > 2)
+            throw bad();
+        pattern.conversion_ = "%" + flags + width + (precision.empty() ? "" : "." + precision) + "d";
+        found = true;
+        part = &pattern.suffix_;
+        i = j;
+    }
+    if (!found)
+        return std::nullopt;
+    return pattern;
+}
+
+std::string NamePattern::Literal(const std::string& name)
+{
+    std::string literal;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        literal.push_back(name[i]);
+        if (name[i] == '%' && i + 1 < name.size() && name[i + 1] == '%')
+            ++i;
+    }
+    return literal;
+}
+
+std::string NamePattern::Format(int number) const
+{
+    char digits[128];
+    std::snprintf(digits, sizeof digits, conversion_.c_str(), number);
+    return prefix_ + digits + suffix_;
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    std::optional<int> frame;
+    bool haveRange = false;
+    bool haveOutput = false;
+
+    // Long options take their value as "--fps 10" or "--fps=10"; -o also as "-oNAME".
+    auto value = [&](int& i, std::string_view arg, std::string_view name) -> std::optional<std::string> {
+        if (arg == name) {
+            if (i + 1 >= argc)
+                throw UsageError("option '" + std::string(name) + "' needs a value");
+            return std::string(argv[++i]);
+        }
+        if (arg.size() > name.size() && arg.substr(0, name.size()) == name) {
+            const std::string_view rest = arg.substr(name.size());
+            if (name.size() > 2 && rest.front() == '=')
+                return std::string(rest.substr(1));
+            if (name.size() == 2)
+                return std::string(rest);
+        }
+        return std::nullopt;
+    };
+
+    bool onlyOperands = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (onlyOperands || arg.empty() || arg.front() != '-' || arg == "-") {
+            if (!options.scene.empty())
+                throw UsageError("only one scene file, please ('" + std::string(arg) + "')");
+            options.scene = std::string(arg);
+            continue;
+        }
+        if (arg == "--") {
+            onlyOperands = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return options;
+        } else if (arg == "--version") {
+            options.version = true;
+            return options;
+        } else if (arg == "--quiet" || arg == "-q") {
+            options.quiet = true;
+        } else if (auto v = value(i, arg, "-o"); v || (v = value(i, arg, "--output"))) {
+            if (v->empty())
+                throw UsageError("the output name is empty");
+            options.output = *v;
+            haveOutput = true;
+        } else if (auto v = value(i, arg, "--frame")) {
+            frame = ParseNumber(*v, 1, kMaxFrame, "frame number");
+        } else if (auto v = value(i, arg, "--frames")) {
+            const auto dash = v->find('-');
+            if (dash == std::string::npos) {
+                options.first = options.last = ParseNumber(*v, 1, kMaxFrame, "frame range");
+            } else {
+                options.first = ParseNumber(std::string_view(*v).substr(0, dash), 1, kMaxFrame, "frame range");
+                options.last = ParseNumber(std::string_view(*v).substr(dash + 1), 1, kMaxFrame, "frame range");
+                if (*options.last < *options.first)
+                    throw UsageError("invalid frame range '" + *v + "' (the first frame comes after the last)");
+            }
+            haveRange = true;
+        } else if (auto v = value(i, arg, "--look")) {
+            if (*v == "saver")
+                options.look = Look::saver;
+            else if (*v == "editor")
+                options.look = Look::editor;
+            else
+                throw UsageError("invalid look '" + *v + "' (saver or editor)");
+        } else if (auto v = value(i, arg, "--fps")) {
+            options.fps = ParseNumber(*v, 1, 100, "frame rate");
+        } else if (auto v = value(i, arg, "--scale")) {
+            options.scale = ParseNumber(*v, 1, 8, "scale");
+        } else if (auto v = value(i, arg, "--loop")) {
+            options.loop = ParseNumber(*v, 0, 65535, "loop count");
+        } else {
+            throw UsageError("unknown option '" + std::string(arg) + "'");
+        }
+    }
+
+    if (options.scene.empty())
+        throw UsageError("no scene file given");
+    if (!haveOutput)
+        throw UsageError("no output given (-o NAME.gif or -o NAME.png)");
+    if (frame && haveRange)
+        throw UsageError("--frame and --frames cannot be used together");
+    if (frame)
+        options.first = options.last = *frame;
+
+    options.pattern = NamePattern::Parse(options.output);
+    const std::string& ending = options.pattern ? options.pattern->Suffix() : options.output;
+    if (EndsWithNoCase(ending, ".gif"))
+        options.kind = OutputKind::gif;
+    else if (EndsWithNoCase(ending, ".png"))
+        options.kind = OutputKind::png;
+    else
+        throw UsageError("the output name must end in .gif or .png ('" + options.output + "')");
+    if (options.pattern && options.kind == OutputKind::gif)
+        throw UsageError("a numbered output name is for PNG pictures; a GIF holds every frame in one file");
+    if (!options.pattern)
+        options.output = NamePattern::Literal(options.output);
+    if (options.kind == OutputKind::png && !options.pattern && options.first != options.last)
+        throw UsageError(
+            "a PNG picture holds one frame: choose it with --frame N, or number the name (frame-%04d.png)");
+    return options;
+}
+
+const char* UsageText()
+{
+    return "Usage: nightglow-render SCENE.ngq -o SHOW.gif [--look saver|editor] [--fps N] [--scale K]\n"
+           "                        [--frames A-B] [--loop N] [--quiet]\n"
+           "       nightglow-render SCENE.ngq -o FRAME.png [--frame N] [--look saver|editor] [--scale K]\n"
+           "       nightglow-render SCENE.ngq -o 'frame-%04d.png' [--frames A-B] [--look ...] [--scale K]\n"
+           "Try 'nightglow-render --help' for more information.\n";
+}
+
+const char* HelpText()
+{
+    return "Usage: nightglow-render SCENE.ngq -o OUTPUT [OPTION]...\n"
+           "Turns a Nightglow scene into an animated GIF or into PNG pictures.\n"
+           "\n"
+           "  -o, --output NAME   NAME.gif: an animated GIF of the frames, in order;\n"
+           "                      NAME.png: one picture (see --frame);\n"
+           "                      a name with a number in it, such as 'frame-%04d.png':\n"
+           "                      one PNG per frame, named by its frame number (%% is a per cent sign)\n"
+           "      --frame N       the frame of a single PNG (1-based, default 1)\n"
+           "      --frames A-B    only frames A to B, inclusive (1-based)\n"
+           "      --look LOOK     saver (default): the lights as the saver shows them, black\n"
+           "                      on black, 501 x 249 pixels; editor: the editor's grid image\n"
+           "                      with its silver rings and edge, 523 x 274 pixels\n"
+           "      --fps N         frames per second of the GIF, 1 to 100 (default 10)\n"
+           "      --scale K       every pixel becomes K x K pixels, 1 to 8 (default 1)\n"
+           "      --loop N        how often the GIF repeats, 0 = forever (default 0)\n"
+           "  -q, --quiet         no progress line\n"
+           "  -h, --help          show this help and exit\n"
+           "      --version       show the version and exit\n"
+           "\n"
+           "The output appears under its name only once it is complete.\n"
+           "Exit status: 0 done, 1 the scene cannot be read, is empty or the output cannot be\n"
+           "written, 2 a bad option or range.\n";
+}
+
+} // namespace nightglow::render

@@ -1,0 +1,122 @@
+#include "render/render.h"
+
+#include "core/error.h"
+#include "render/frame_painter.h"
+#include "render/gif_animation.h"
+#include "render/output_file.h"
+#include "render/png_picture.h"
+#include "render/progress.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+namespace nightglow::render {
+
+namespace {
+
+int Usage(const std::string& problem)
+{
+    std::fprintf(stderr, "%s: %s\n%s", kProgramName, problem.c_str(), UsageText());
+    return 2;
+}
+
+// Messages are worded as the error box shows them: with a full stop.
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s.\n", kProgramName, message.c_str());
+    return 1;
+}
+
+// What the editor's carried colour holds when frame `first` is shown after the ones before it.
+TColor CarriedBefore(const FrameList& frames, int first)
+{
+    TColor carried = clBlack;
+    for (int i = 0; i < first - 1; ++i)
+        carried = CarriedAfter(frames.Get(i), carried);
+    return carried;
+}
+
+void WritePng(const std::string& path, const FramePainter& painter, int scale)
+{
+    OutputFile file(path);
+    file.Write(EncodePng(painter.Picture(), painter.Width(), painter.Height(), scale));
+    file.Commit();
+}
+
+} // namespace
+
+void Render(const Options& options, const FrameList& frames, int first, int last)
+{
+    FramePainter painter(options.look);
+    painter.SetCarried(CarriedBefore(frames, first));
+    Progress progress(last - first + 1, !options.quiet);
+
+    if (options.kind == OutputKind::png && !options.pattern) {
+        painter.Paint(frames.Get(first - 1));
+        WritePng(options.output, painter, options.scale);
+        return;
+    }
+    if (options.kind == OutputKind::png) {
+        for (int n = first; n <= last; ++n) {
+            painter.Paint(frames.Get(n - 1));
+            WritePng(options.pattern->Format(n), painter, options.scale);
+            progress.Update(n - first + 1);
+        }
+        progress.Finish();
+        return;
+    }
+
+    OutputFile file(options.output);
+    GifAnimation gif(painter.Width(), painter.Height(), options.scale, options.loop,
+                     [&file](std::string_view bytes) { file.Write(bytes); });
+    FrameClock clock(options.fps);
+    for (int n = first; n <= last; ++n) {
+        painter.Paint(frames.Get(n - 1));
+        gif.AddFrame(painter.Picture(), clock.NextDelay());
+        progress.Update(n - first + 1);
+    }
+    gif.Finish();
+    file.Commit();
+    progress.Finish();
+}
+
+int Main(int argc, char** argv)
+{
+    Options options;
+    try {
+        options = ParseOptions(argc, argv);
+    } catch (const UsageError& e) {
+        return Usage(e.what());
+    }
+    if (options.help) {
+        std::fputs(HelpText(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", kProgramName, NIGHTGLOW_VERSION);
+        return 0;
+    }
+
+    try {
+        FrameList frames;
+        frames.LoadFromFile(options.scene);
+        if (frames.Count() == 0)
+            return Fail("There is nothing to render");
+        const bool onePicture = options.kind == OutputKind::png && !options.pattern;
+        const int first = options.first.value_or(1);
+        const int last = options.last.value_or(onePicture ? 1 : frames.Count());
+        if (last > frames.Count())
+            return Usage("frame " + std::to_string(last) + " is past the end of the scene, which has "
+                         + std::to_string(frames.Count()) + (frames.Count() == 1 ? " frame" : " frames"));
+        RemoveOutputOnSignals();
+        Render(options, frames, first, last);
+    } catch (const Error& e) {
+        return Fail(e.what());
+    } catch (const std::bad_alloc&) {
+        return Fail("Out of memory");
+    }
+    return 0;
+}
+
+} // namespace nightglow::render

@@ -1,0 +1,169 @@
+// A render that is killed or stopped half-way leaves no part-written file under the name asked
+// for; the progress line shows on a terminal only.
+#include "render_fixture.h"
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace nightglow::render::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Interrupted : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        // Random frames take long to encode: a few thousand run for seconds.
+        std::vector<std::string> lines;
+        for (unsigned i = 0; i < 4000; ++i)
+            lines.push_back(RandomLine(i % 97));
+        scene_ = WriteScene("long.ngq", lines);
+    }
+
+    // Starts a render into show.gif and returns once its temporary file is being written.
+    pid_t StartAndWaitForTemporaryFile()
+    {
+        const pid_t pid = StartRender({scene_, "-o", Path("show.gif"), "--quiet"});
+        EXPECT_GT(pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& name : Files())
+                if (name.rfind(".show.gif.", 0) == 0) {
+                    std::this_thread::sleep_for(200ms); // well into the frames
+                    return pid;
+                }
+            std::this_thread::sleep_for(5ms);
+        }
+        ADD_FAILURE() << "no temporary file appeared";
+        return pid;
+    }
+
+    // The status of a child that was signalled: 128 + the signal.
+    static int Reap(pid_t pid)
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    }
+
+    std::string scene_;
+};
+
+std::string Content(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(Interrupted, shouldLeaveNoFileUnderTheNameWhenKilled)
+{
+    const pid_t pid = StartAndWaitForTemporaryFile();
+    ASSERT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the render ended before it could be killed";
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(Reap(pid), 128 + SIGKILL);
+    for (const std::string& name : Files())
+        EXPECT_NE(name, "show.gif");
+}
+
+TEST_F(Interrupted, shouldKeepTheOldFileWhole)
+{
+    WriteScene("show.gif", {"the old show"});
+    const std::string old = Content(Path("show.gif"));
+    const pid_t pid = StartAndWaitForTemporaryFile();
+    ASSERT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the render ended before it could be killed";
+    ::kill(pid, SIGKILL);
+    Reap(pid);
+    EXPECT_EQ(Content(Path("show.gif")), old);
+}
+
+TEST_F(Interrupted, shouldRemoveItsTemporaryFileWhenTerminated)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        const pid_t pid = StartAndWaitForTemporaryFile();
+        ASSERT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the render ended before it could be stopped";
+        ::kill(pid, signal);
+        EXPECT_EQ(Reap(pid), 128 + signal);
+        EXPECT_EQ(Files(), (std::vector<std::string>{"long.ngq"})) << "signal " << signal;
+    }
+}
+
+// Runs a render with standard error on a pseudo-terminal and returns what it printed there.
+std::string RenderOnTerminal(std::vector<std::string> args)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return "no pseudo-terminal";
+    const std::string slave = ::ptsname(master);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, slave.c_str(), O_RDWR | O_NOCTTY, 0);
+    std::vector<char*> argv{const_cast<char*>(NIGHTGLOW_RENDER_PROGRAM)};
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ::posix_spawn(&pid, NIGHTGLOW_RENDER_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+
+    std::string text;
+    bool running = true;
+    while (true) {
+        pollfd fd{master, POLLIN, 0};
+        if (::poll(&fd, 1, 50) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0) {
+                text.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+        }
+        if (!running)
+            break;
+        running = ::waitpid(pid, nullptr, WNOHANG) == 0;
+    }
+    ::close(master);
+    return text;
+}
+
+TEST_F(Interrupted, shouldShowOneProgressLineOnATerminal)
+{
+    // 800 frames of random lights take about two seconds.
+    const std::string text = RenderOnTerminal({scene_, "-o", Path("show.gif"), "--frames", "1-800"});
+    EXPECT_EQ(text.rfind("\rnightglow-render: ", 0), 0u) << text;
+    EXPECT_NE(text.find(" of 800 frames ("), std::string::npos) << text;
+    // One line, updated in place: a single line end, after the last count.
+    ASSERT_NE(text.find('\n'), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.rfind('\r', text.find_last_not_of("\r\n"))),
+              "\rnightglow-render: 800 of 800 frames (100%)" + text.substr(text.find_last_not_of("\r\n") + 1));
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+}
+
+TEST_F(Interrupted, shouldShowNoProgressWhenQuietOrShort)
+{
+    EXPECT_EQ(RenderOnTerminal({scene_, "-o", Path("show.gif"), "--quiet", "--frames", "1-800"}), "");
+    const std::string shortScene = WriteScene("short.ngq", {RandomLine(1)});
+    EXPECT_EQ(RenderOnTerminal({shortScene, "-o", Path("short.gif")}), "");
+}
+
+TEST_F(Interrupted, shouldShowNoProgressWhenStandardErrorIsNoTerminal)
+{
+    const RunResult run = RunRender({scene_, "-o", Path("show.gif"), "--frames", "1-600"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+}
+
+} // namespace
+} // namespace nightglow::render::test

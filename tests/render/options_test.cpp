@@ -1,0 +1,109 @@
+// The logic behind the options, called directly.
+#include "render/gif_animation.h"
+#include "render/options.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace nightglow::render {
+namespace {
+
+Options Parse(std::vector<std::string> args)
+{
+    std::vector<char*> argv{const_cast<char*>("nightglow-render")};
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return ParseOptions(static_cast<int>(argv.size()) - 1, argv.data());
+}
+
+TEST(NamePattern, shouldAcceptOneIntegerConversion)
+{
+    for (const char* name : {"f-%d.png", "f-%04d.png", "f-%5d.png", "%i.png", "%u.png", "f-%-3d.png", "%.3d.png"}) {
+        const auto pattern = NamePattern::Parse(name);
+        ASSERT_TRUE(pattern.has_value()) << name;
+        EXPECT_EQ(pattern->Suffix(), ".png") << name;
+    }
+    EXPECT_EQ(NamePattern::Parse("f-%04d.png")->Format(7), "f-0007.png");
+    EXPECT_EQ(NamePattern::Parse("f-%5d.png")->Format(42), "f-   42.png");
+    EXPECT_EQ(NamePattern::Parse("%d.png")->Format(123456), "123456.png");
+    EXPECT_EQ(NamePattern::Parse("100%%-%03d%%.png")->Format(5), "100%-005%.png");
+}
+
+TEST(NamePattern, shouldTreatANameWithoutConversionAsLiteral)
+{
+    EXPECT_FALSE(NamePattern::Parse("show.gif").has_value());
+    EXPECT_FALSE(NamePattern::Parse("100%%.png").has_value());
+    EXPECT_EQ(NamePattern::Literal("100%%.png"), "100%.png");
+}
+
+TEST(NamePattern, shouldRejectEveryOtherConversion)
+{
+    for (const char* name : {"%s.png", "%n.png", "%x.png", "%ld.png", "%*d.png", "%d-%d.png", "%p.png", "%.png", "%",
+                             "f-%04s.png", "%c.png", "%999d.png", "%lld.png", "%1$d.png", "%e.png", "%#d.png"})
+        EXPECT_THROW(NamePattern::Parse(name), UsageError) << name;
+}
+
+TEST(FrameClock, shouldCarryTheRoundingFromFrameToFrame)
+{
+    FrameClock three(3);
+    std::vector<int> delays;
+    for (int i = 0; i < 6; ++i)
+        delays.push_back(three.NextDelay());
+    EXPECT_EQ(delays, (std::vector<int>{33, 34, 33, 33, 34, 33}));
+
+    // A long show keeps its time: 1000 frames at 7 per second last 142.86 s.
+    FrameClock seven(7);
+    long total = 0;
+    for (int i = 0; i < 1000; ++i)
+        total += seven.NextDelay();
+    EXPECT_EQ(total, 14286);
+
+    FrameClock hundred(100);
+    EXPECT_EQ(hundred.NextDelay(), 1);
+}
+
+TEST(ParseOptions, shouldDefaultToTheSaversLookAtTenFramesPerSecondLoopingForever)
+{
+    const Options options = Parse({"scene.ngq", "-o", "show.gif"});
+    EXPECT_EQ(options.scene, "scene.ngq");
+    EXPECT_EQ(options.output, "show.gif");
+    EXPECT_EQ(options.kind, OutputKind::gif);
+    EXPECT_EQ(options.look, Look::saver);
+    EXPECT_EQ(options.fps, 10);
+    EXPECT_EQ(options.scale, 1);
+    EXPECT_EQ(options.loop, 0);
+    EXPECT_FALSE(options.first.has_value());
+    EXPECT_FALSE(options.quiet);
+}
+
+TEST(ParseOptions, shouldTakeValuesAfterAnEqualsSignToo)
+{
+    const Options options =
+        Parse({"--look=editor", "--fps=25", "--scale", "2", "--frames=3-7", "--loop=4", "-q", "-oshow.GIF", "s.ngq"});
+    EXPECT_EQ(options.look, Look::editor);
+    EXPECT_EQ(options.fps, 25);
+    EXPECT_EQ(options.scale, 2);
+    EXPECT_EQ(*options.first, 3);
+    EXPECT_EQ(*options.last, 7);
+    EXPECT_EQ(options.loop, 4);
+    EXPECT_TRUE(options.quiet);
+    EXPECT_EQ(options.kind, OutputKind::gif);
+}
+
+TEST(ParseOptions, shouldMakeFrameARangeOfOne)
+{
+    const Options options = Parse({"s.ngq", "-o", "one.png", "--frame", "12"});
+    EXPECT_EQ(options.kind, OutputKind::png);
+    EXPECT_EQ(*options.first, 12);
+    EXPECT_EQ(*options.last, 12);
+}
+
+TEST(ParseOptions, shouldTakeAnOperandAfterTwoDashes)
+{
+    EXPECT_EQ(Parse({"-o", "a.gif", "--", "-odd.ngq"}).scene, "-odd.ngq");
+}
+
+} // namespace
+} // namespace nightglow::render

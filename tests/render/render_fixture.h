@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/colors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nightglow::render::test {
+
+// A folder of its own for each test, removed afterwards.
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    // Writes frame lines as a scene file (each followed by CR LF); returns its path.
+    std::string WriteScene(const std::string& name, const std::vector<std::string>& lines) const;
+    std::vector<std::string> Files() const; // the folder's entries, hidden ones included
+
+    std::string dir_;
+};
+
+struct RunResult {
+    int status = -1; // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs the real nightglow-render with these arguments and waits for it.
+RunResult RunRender(const std::vector<std::string>& args);
+// Starts it without waiting; standard output and error go to /dev/null.
+int StartRender(const std::vector<std::string>& args);
+
+// A line of 820 colour letters, the same for the same seed.
+std::string RandomLine(unsigned seed);
+
+// A decoded picture: RGB colours as TColor, row by row.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<TColor> pixels;
+    TColor At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+struct GifFrame {
+    int left, top, width, height;
+    int delay;
+    int transparent; // -1 for none
+    int disposal;
+};
+
+struct Gif {
+    int width = 0;
+    int height = 0;
+    int colorTableSize = 0;
+    int colorResolution = 0; // bits per pixel of the global table
+    bool hasLocalTables = false;
+    int loop = -1; // the NETSCAPE2.0 count; -1 when the extension is missing
+    std::vector<GifFrame> frames;
+    std::vector<Picture> shown; // what a viewer shows after each frame
+};
+
+// Reads a GIF with giflib's DGifSlurp and composes every frame over the ones before.
+Gif ReadGif(const std::string& path);
+// Reads a PNG with libpng as 8-bit RGB.
+Picture ReadPng(const std::string& path);
+
+// Where the sample point of cell (column, row) is in a picture of the look, at a scale.
+struct Point {
+    int x, y;
+};
+Point SaverCentre(int column, int row, int scale = 1);
+Point EditorCentre(int column, int row, int scale = 1);
+
+// Every cell centre shows its letter's lamp colour; reports the first cell that does not.
+::testing::AssertionResult CellsShow(const Picture& picture, const std::string& line, bool editorLook, int scale = 1);
+
+} // namespace nightglow::render::test
