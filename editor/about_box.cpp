@@ -4,6 +4,7 @@
 #include "platform/caption_buttons.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
+#include "platform/layout_font.h"
 #include "platform/outer_bounds.h"
 #include "platform/program_icon.h"
 
@@ -14,19 +15,6 @@
 namespace nightglow::editor {
 
 namespace {
-
-// The named font, or where it is missing the nearest sans: the ones made to Arial's widths
-// first, since the layout's positions assume narrow letters.
-QFont LayoutFont(const QString& family, int pixels, bool italic = false)
-{
-    QFont font;
-    font.setFamilies({family, QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                      QStringLiteral("Nimbus Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixels);
-    font.setItalic(italic);
-    return font;
-}
 
 QLabel* AddLabel(QWidget* form, const QString& name, const QString& text, int left, int top, QRgb colour,
                  const QFont& font)
@@ -60,19 +48,20 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::CustomizeWind
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("About"));
     setWindowIcon(platform::ProgramIcon());
-    setFont(LayoutFont(QStringLiteral("MS Sans Serif"), 11));
+    setFont(platform::LayoutFont(11));
     // Closing the main window ends the program even while About windows are open.
     setAttribute(Qt::WA_QuitOnClose, false);
     platform::WithoutCaptionButtons(*this);
     platform::SetOuterSizeCentred(*this, QSize(kOuterWidth, kOuterHeight));
 
     const QRgb red = qRgb(255, 0, 0);
-    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Nightglow"), 56, 8, red,
-                      LayoutFont(QStringLiteral("MS Sans Serif"), 19));
-    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("By Ann Marlow"), 119, 29, qRgb(0, 0, 0),
-                      LayoutFont(QStringLiteral("Arial"), 11, true));
-    Label3 = AddLabel(this, QStringLiteral("Label3"), QStringLiteral("version 1.1"), 64, 32, red,
-                      LayoutFont(QStringLiteral("MS Sans Serif"), 11));
+    Label1 =
+        AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Nightglow"), 56, 8, red, platform::LayoutFont(19));
+    QFont credit = platform::LayoutFont(11, platform::LayoutFace::Arial);
+    credit.setItalic(true);
+    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("By Ann Marlow"), 119, 29, qRgb(0, 0, 0), credit);
+    Label3 =
+        AddLabel(this, QStringLiteral("Label3"), QStringLiteral("version 1.1"), 64, 32, red, platform::LayoutFont(11));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

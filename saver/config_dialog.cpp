@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "platform/button_glyphs.h"
 #include "platform/guard.h"
+#include "platform/layout_font.h"
 #include "platform/outer_bounds.h"
 #include "platform/program_icon.h"
 #include "store/registry.h"
@@ -30,14 +31,8 @@ TForm2::TForm2(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Configure Nightglow Screen Saver"));
     setWindowIcon(platform::ProgramIcon());
-    // The layout was made for a narrow sans 11 pixels high (8 point at 96 pixels per inch);
-    // where that font is missing, the sans faces made to the same widths.
-    QFont layoutFont;
-    layoutFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                            QStringLiteral("Arimo")});
-    layoutFont.setStyleHint(QFont::SansSerif);
-    layoutFont.setPixelSize(11);
-    setFont(layoutFont);
+    // The layout was made for a narrow sans 11 pixels high (8 point at 96 pixels per inch).
+    setFont(platform::LayoutFont(11));
 
     Label2 = new QLabel(QStringLiteral("Speed:"), this);
     Label2->setGeometry(8, 8, 34, 13);

@@ -4,9 +4,11 @@
 #include "platform/canvas_image.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
+#include "platform/layout_font.h"
 #include "platform/program_icon.h"
 #include "tests/support/scripted_dialogs.h"
 
+#include <QFontInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -69,6 +71,20 @@ TEST(ButtonGlyphs, areAQuestionMarkAndMarksWithTheirGreyOutlines)
         EXPECT_GT(grey, 20);
         EXPECT_LT(grey, inked); // the inside of the mark stays empty
     }
+}
+
+// The layouts place captions for narrow letters: the desktop's default sans is too wide.
+TEST(LayoutFont, isANarrowSansAtItsPixelHeight)
+{
+    const QStringList narrow{"MS Sans Serif", "Microsoft Sans Serif", "Arial",    "Liberation Sans",
+                             "Arimo",         "Nimbus Sans",          "Helvetica"};
+    for (const LayoutFace face : {LayoutFace::MsSansSerif, LayoutFace::Arial})
+        for (const int pixels : {11, 19}) {
+            const QFontInfo font(LayoutFont(pixels, face));
+            EXPECT_TRUE(narrow.contains(font.family())) << font.family().toStdString();
+            EXPECT_EQ(font.pixelSize(), pixels);
+            EXPECT_FALSE(font.italic());
+        }
 }
 
 TEST(ProgramIcon, isThirtyYellowDotsOnTransparent)
