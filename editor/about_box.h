@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QWidget>
 
 class QLabel;
@@ -28,10 +27,5 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
 };
-
-// 18 × 18: the question mark of "&ReadMe".
-QImage HelpGlyph();
-// 36 × 18: the green check mark of "OK" on the left, its grey outline (disabled) on the right.
-QImage OkGlyph();
 
 } // namespace nightglow::editor

@@ -23,9 +23,7 @@ TFormSizer::TFormSizer(QWidget* owner) : owner_(owner)
     // is placed and sized by the window system.
     registry_ = std::make_unique<store::TRegistry>();
 
-    keyPath_ = kDefaultsKey;
-    registry_->CloseKey();
-    if (registry_->OpenKey(keyPath_, false)) {
+    if (OpenFresh(kDefaultsKey, false)) {
         SetCompanyName(registry_->ReadString("CompanyName"));
         SetApplicationName(registry_->ReadString("ApplicationName"));
     }
@@ -34,7 +32,7 @@ TFormSizer::TFormSizer(QWidget* owner) : owner_(owner)
 
 TFormSizer::~TFormSizer()
 {
-    if (saveSettings_ && ownerForm_ != nullptr)
+    if (saveSettings_ && !loading_) // a form never loaded has no placement of its own
         StorePlacement();
     registry_.reset();
 }
@@ -42,16 +40,13 @@ TFormSizer::~TFormSizer()
 void TFormSizer::Loaded()
 {
     loading_ = false;
-    ownerForm_ = owner_;
 
-    keyPath_ = PlacementKey();
-    registry_->CloseKey();
-    if (registry_->OpenKey(keyPath_, false)) {
+    if (OpenFresh(PlacementKey(), false)) {
         // Each value is applied as soon as it is read: a damaged key keeps what came before.
-        platform::SetOuterTop(*ownerForm_, registry_->ReadInteger("Top"));
-        platform::SetOuterLeft(*ownerForm_, registry_->ReadInteger("Left"));
-        platform::SetOuterWidth(*ownerForm_, registry_->ReadInteger("Width"));
-        platform::SetOuterHeight(*ownerForm_, registry_->ReadInteger("Height"));
+        platform::SetOuterTop(*owner_, registry_->ReadInteger("Top"));
+        platform::SetOuterLeft(*owner_, registry_->ReadInteger("Left"));
+        platform::SetOuterWidth(*owner_, registry_->ReadInteger("Width"));
+        platform::SetOuterHeight(*owner_, registry_->ReadInteger("Height"));
     }
     ReadSaveSwitch();
 }
@@ -71,9 +66,7 @@ void TFormSizer::SetSaveSettings(bool value)
     saveSettings_ = value;
     if (loading_)
         return;
-    keyPath_ = SizerKey();
-    registry_->CloseKey();
-    if (registry_->OpenKey(keyPath_, true))
+    if (OpenFresh(SizerKey(), true))
         registry_->WriteBool("SaveSettings", value);
 }
 
@@ -84,24 +77,26 @@ std::string TFormSizer::SizerKey() const
 
 std::string TFormSizer::PlacementKey() const
 {
-    return SizerKey() + "\\" + ownerForm_->objectName().toStdString();
+    return SizerKey() + "\\" + owner_->objectName().toStdString();
+}
+
+bool TFormSizer::OpenFresh(const std::string& keyPath, bool canCreate)
+{
+    registry_->CloseKey();
+    return registry_->OpenKey(keyPath, canCreate);
 }
 
 void TFormSizer::ReadSaveSwitch()
 {
-    keyPath_ = SizerKey();
-    registry_->CloseKey();
-    registry_->OpenKey(keyPath_, false); // without the key no value exists: the switch is on
+    OpenFresh(SizerKey(), false); // without the key no value exists: the switch is on
     saveSettings_ = registry_->ValueExists("SaveSettings") ? registry_->ReadBool("SaveSettings") : true;
 }
 
 void TFormSizer::StorePlacement() noexcept
 {
     try {
-        const QRect bounds = platform::OuterBounds(*ownerForm_);
-        keyPath_ = PlacementKey();
-        registry_->CloseKey();
-        if (!registry_->OpenKey(keyPath_, true))
+        const QRect bounds = platform::OuterBounds(*owner_);
+        if (!OpenFresh(PlacementKey(), true))
             return;
         const std::pair<const char*, int> values[] = {
             {"Top", bounds.y()}, {"Left", bounds.x()}, {"Width", bounds.width()}, {"Height", bounds.height()}};

@@ -40,18 +40,16 @@ private:
     std::string SizerKey() const;
     std::string PlacementKey() const;
     // Opens a key from the root: every use of the store starts from a closed accessor.
-    bool OpenFresh(bool canCreate);
+    bool OpenFresh(const std::string& keyPath, bool canCreate);
     void ReadSaveSwitch();
     void StorePlacement() noexcept;
 
     QWidget* owner_;
-    bool loading_ = true; // the owner's layout is still being built
+    bool loading_ = true; // the owner's layout is still being built; Loaded ends it
 
     std::string companyName_;
     std::string applicationName_;
-    QWidget* ownerForm_ = nullptr; // bound by Loaded
     std::unique_ptr<store::TRegistry> registry_;
-    std::string keyPath_; // rebuilt before every open
     bool saveSettings_ = true;
 };
 

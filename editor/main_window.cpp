@@ -5,6 +5,7 @@
 #include "editor/form_sizer.h"
 #include "editor/toolbar_glyphs.h"
 #include "platform/guard.h"
+#include "platform/layout_font.h"
 #include "platform/program_icon.h"
 
 #include <QAction>
@@ -90,13 +91,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     // The layout's captions are sized for an 8-point MS Sans Serif; where it is missing, a
     // sans serif of the same narrow widths keeps " Frame" clear of the frame number.
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
-                      QStringLiteral("Arial"), QStringLiteral("Helvetica")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(platform::LayoutFont(11));
 
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);

@@ -101,7 +101,6 @@ public:
     // --- State for the other parts of the program and for tests ------------------------
     const FrameList& Frames() const { return frames_; }
     TColor CurrentColour() const { return currentColour_; }
-    TColor CarriedColour() const { return carried_; }
     bool StopFlag() const { return stop_; }
     bool FirstActivationDone() const { return activated_; }
 

@@ -1,5 +1,7 @@
 #include "editor/toolbar_glyphs.h"
 
+#include "platform/button_glyphs.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -76,13 +78,6 @@ void DrawRefresh(QPainter& p)
     p.drawPolygon(QPolygonF({QPointF(9, 0), QPointF(14, 3.5), QPointF(9, 7)}));
 }
 
-void DrawDelete(QPainter& p)
-{
-    p.setPen(QPen(kRed, 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
-    p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
-}
-
 void DrawFirst(QPainter& p)
 {
     p.setPen(Qt::NoPen);
@@ -135,7 +130,6 @@ const std::map<QString, std::function<void(QPainter&)>>& Painters()
         {QStringLiteral("document-save"), DrawSave},
         {QStringLiteral("list-add"), DrawAdd},
         {QStringLiteral("view-refresh"), DrawRefresh},
-        {QStringLiteral("edit-delete"), DrawDelete},
         {QStringLiteral("go-first"), DrawFirst},
         {QStringLiteral("go-previous"), DrawPrevious},
         {QStringLiteral("go-next"), DrawNext},
@@ -150,6 +144,11 @@ const std::map<QString, std::function<void(QPainter&)>>& Painters()
 
 QIcon BuiltInGlyph(const QString& themeName)
 {
+    if (themeName == QLatin1String("edit-delete")) {
+        // The cancel button's cross; its blank border trimmed to the toolbar's size, not scaled.
+        const int border = (platform::kButtonGlyphSize - kGlyphSize) / 2;
+        return QIcon(QPixmap::fromImage(platform::CancelGlyph().copy(border, border, kGlyphSize, kGlyphSize)));
+    }
     const auto found = Painters().find(themeName);
     if (found == Painters().end())
         return {};

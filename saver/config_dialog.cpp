@@ -1,11 +1,12 @@
 #include "saver/config_dialog.h"
 
 #include "core/error.h"
+#include "platform/button_glyphs.h"
 #include "platform/guard.h"
+#include "platform/layout_font.h"
 #include "platform/outer_bounds.h"
 #include "platform/program_icon.h"
 #include "store/registry.h"
-#include "saver/button_glyphs.h"
 #include "saver/settings.h"
 
 #include <QCloseEvent>
@@ -30,14 +31,8 @@ TForm2::TForm2(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Configure Nightglow Screen Saver"));
     setWindowIcon(platform::ProgramIcon());
-    // The layout was made for a narrow sans 11 pixels high (8 point at 96 pixels per inch);
-    // where that font is missing, the sans faces made to the same widths.
-    QFont layoutFont;
-    layoutFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                            QStringLiteral("Arimo")});
-    layoutFont.setStyleHint(QFont::SansSerif);
-    layoutFont.setPixelSize(11);
-    setFont(layoutFont);
+    // The layout was made for a narrow sans 11 pixels high (8 point at 96 pixels per inch).
+    setFont(platform::LayoutFont(11));
 
     Label2 = new QLabel(QStringLiteral("Speed:"), this);
     Label2->setGeometry(8, 8, 34, 13);
@@ -57,12 +52,15 @@ TForm2::TForm2(QWidget* parent)
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(8, 85, 265, 21);
 
-    BitBtn1 = new QPushButton(HelpGlyph(), QStringLiteral("&Browse"), this);
+    BitBtn1 = new QPushButton(QStringLiteral("&Browse"), this);
+    platform::SetButtonGlyph(*BitBtn1, platform::HelpGlyph());
     BitBtn1->setGeometry(280, 82, 75, 25);
-    BitBtn2 = new QPushButton(OkGlyph(), QStringLiteral("OK"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("OK"), this);
+    platform::SetButtonGlyph(*BitBtn2, platform::OkGlyph());
     BitBtn2->setGeometry(200, 120, 75, 25);
     BitBtn2->setDefault(true);
-    BitBtn3 = new QPushButton(CancelGlyph(), QStringLiteral("Cancel"), this);
+    BitBtn3 = new QPushButton(QStringLiteral("Cancel"), this);
+    platform::SetButtonGlyph(*BitBtn3, platform::CancelGlyph());
     BitBtn3->setGeometry(280, 120, 75, 25);
 
     setTabOrder(Edit1, TrackBar1);

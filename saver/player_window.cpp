@@ -91,8 +91,6 @@ void TForm1::main_loop()
             tickCounter_ = NextTick(tickCounter_);
         }
         // No screen-saver password to verify on Linux desktops.
-        if (passObserver_)
-            passObserver_();
     }
     QGuiApplication::restoreOverrideCursor();
     close();

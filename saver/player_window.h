@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,13 +34,6 @@ public:
     void main_loop();
     void restore_picture(const std::string& line);
 
-    // Called at the end of every pass of main_loop. Tests watch the pace and press keys
-    // through it; the program sets none.
-    void setPassObserver(std::function<void()> observer) { passObserver_ = std::move(observer); }
-
-    const std::string& scenePath() const { return scenePath_; }
-    std::int32_t speed() const { return speed_; }
-    bool stopFlag() const { return stopFlag_; }
     const FrameList& frames() const { return frames_; }
     int frameIndex() const { return frameIndex_; }
     std::int32_t tickCounter() const { return tickCounter_; }
@@ -67,7 +59,6 @@ private:
     // times as long to repaint once uncovered.
     Canvas lights_;
     bool activated_ = false;
-    std::function<void()> passObserver_;
 };
 
 // One more in 32-bit two's complement: past 2^31 − 1 the count goes on from −2^31.

@@ -12,7 +12,7 @@
 namespace {
 
 using nightglow::editor::TForm1;
-using nightglow::editor::testing::PassProbe;
+using nightglow::test_support::PassProbe;
 
 // Answers every open dialog with one path.
 class FixedOpen : public nightglow::platform::Dialogs {

@@ -4,6 +4,7 @@
 #include "core/grid.h"
 #include "platform/canvas_image.h"
 #include "saver/player_window.h"
+#include "tests/support/pass_probe.h"
 
 #include <QApplication>
 #include <QImage>
@@ -88,19 +89,25 @@ void BM_PlayerLoop(benchmark::State& state)
     for (auto _ : state) {
         saver::TForm1 form;
         form.show();
-        int pass = 0;
+        nightglow::test_support::PassProbe probe;
         int steps = 0;
-        form.setPassObserver([&] {
-            if (form.tickCounter() == 0)
+        probe.onPass = [&](int pass) {
+            // The pump of a pass sees what the pass before it drew.
+            if (pass > 1 && form.tickCounter() == 0)
                 ++steps;
-            if (++pass == total - 1)
+            // Read in the next pass, the last.
+            if (pass == total - 1)
                 QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier));
-        });
+        };
         const auto start = Clock::now();
+        probe.Start();
         form.FormActivate();
         const double took = Seconds(Clock::now() - start);
+        probe.Stop();
         state.SetIterationTime(took);
-        passes += pass;
+        if (form.tickCounter() == 0)
+            ++steps; // the last pass, which no pump came after
+        passes += probe.Passes();
         frames += steps;
         seconds += took;
     }

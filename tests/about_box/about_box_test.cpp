@@ -1,4 +1,5 @@
 #include "editor/about_box.h"
+#include "platform/button_glyphs.h"
 #include "platform/program_icon.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -90,39 +91,10 @@ TEST_F(AboutBox, isLaidOutAsItsLayoutSays)
     EXPECT_EQ(QApplication::focusWidget(), form->BitBtn1);
 }
 
-TEST(AboutGlyphs, areAQuestionMarkAndACheckMarkWithItsGreyOutline)
-{
-    const QImage help = HelpGlyph();
-    ASSERT_EQ(help.size(), QSize(18, 18));
-    EXPECT_EQ(qAlpha(help.pixel(0, 0)), 0);
-    EXPECT_EQ(help.pixel(9, 13), qRgb(0, 0, 128)); // the dot
-    EXPECT_EQ(qAlpha(help.pixel(9, 11)), 0);       // the gap above it
-
-    const QImage ok = OkGlyph();
-    ASSERT_EQ(ok.size(), QSize(36, 18));
-    int green = 0, grey = 0, inkLeft = 0;
-    for (int y = 0; y < 18; ++y)
-        for (int x = 0; x < 18; ++x) {
-            const QRgb normal = ok.pixel(x, y);
-            const QRgb disabled = ok.pixel(18 + x, y);
-            inkLeft += qAlpha(normal) != 0;
-            green += normal == qRgb(0, 128, 0);
-            grey += disabled == qRgb(128, 128, 128);
-            EXPECT_TRUE(qAlpha(disabled) == 0 || disabled == qRgb(128, 128, 128)) << x << "," << y;
-            if (qAlpha(disabled) != 0) { // an outline: only where the check mark is
-                EXPECT_EQ(normal, qRgb(0, 128, 0)) << x << "," << y;
-            }
-        }
-    EXPECT_EQ(green, inkLeft);
-    EXPECT_GT(green, 40);
-    EXPECT_GT(grey, 20);
-    EXPECT_LT(grey, green); // the inside of the mark stays empty
-}
-
 TEST_F(AboutBox, okShowsTheGreyGlyphWhenDisabled)
 {
     const auto form = Open();
-    const QImage ok = OkGlyph();
+    const QImage ok = platform::OkGlyph();
     const QIcon icon = form->BitBtn2->icon();
     EXPECT_EQ(icon.pixmap(18, 18, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32),
               ok.copy(0, 0, 18, 18));

@@ -54,7 +54,7 @@ public:
     TColor Pen() const { return form->Image2->canvas().Pen.Color; }
 
     std::vector<std::string> scene;
-    PassProbe probe;
+    test_support::PassProbe probe;
 };
 
 TEST_F(Playback, showsFramesInOrderWithoutRingsAndStopsOnFrameOne)

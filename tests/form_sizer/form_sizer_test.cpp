@@ -290,6 +290,18 @@ TEST_F(FormSizer, switchingSaveSettingsOffPersistsButNotWhileLoading)
     EXPECT_FALSE(next.sizer->SaveSettings());
 }
 
+// A layout that failed before it was complete leaves no placement behind.
+TEST_F(FormSizer, aSizerNeverLoadedStoresNothing)
+{
+    {
+        Editor editor;
+        editor.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor.window));
+        editor.Exit();
+    }
+    EXPECT_FALSE(fs::exists(store_));
+}
+
 TEST_F(FormSizer, anOwnerThatIsNoWindowIsRefused)
 {
     QWidget form;

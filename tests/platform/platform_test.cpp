@@ -1,11 +1,14 @@
 #include "core/error.h"
 #include "platform/app_title.h"
+#include "platform/button_glyphs.h"
 #include "platform/canvas_image.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
+#include "platform/layout_font.h"
 #include "platform/program_icon.h"
 #include "tests/support/scripted_dialogs.h"
 
+#include <QFontInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,6 +35,56 @@ TEST(ApplicationTitle, isTheFileNameUpToItsFirstPeriodWithTheRestLowerCase)
                          {"a", "a"}}) {
         EXPECT_EQ(TitleFromProgramPath(QString::fromLatin1(c.path)), QString::fromLatin1(c.title)) << c.path;
     }
+}
+
+TEST(ButtonGlyphs, areAQuestionMarkAndMarksWithTheirGreyOutlines)
+{
+    const QImage help = HelpGlyph();
+    ASSERT_EQ(help.size(), QSize(18, 18));
+    EXPECT_EQ(qAlpha(help.pixel(0, 0)), 0);
+    EXPECT_EQ(help.pixel(9, 13), qRgb(0, 0, 128)); // the dot
+    EXPECT_EQ(qAlpha(help.pixel(9, 11)), 0);       // the gap above it
+
+    struct Case {
+        const char* name;
+        QImage glyphs;
+        QRgb colour;
+    };
+    for (const Case& c : {Case{"OK", OkGlyph(), qRgb(0, 128, 0)}, Case{"Cancel", CancelGlyph(), qRgb(200, 0, 0)}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.glyphs.size(), QSize(36, 18));
+        int inked = 0, grey = 0, inkLeft = 0;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 18; ++x) {
+                const QRgb normal = c.glyphs.pixel(x, y);
+                const QRgb disabled = c.glyphs.pixel(18 + x, y);
+                inkLeft += qAlpha(normal) != 0;
+                inked += normal == c.colour;
+                grey += disabled == qRgb(128, 128, 128);
+                EXPECT_TRUE(qAlpha(disabled) == 0 || disabled == qRgb(128, 128, 128)) << x << "," << y;
+                if (qAlpha(disabled) != 0) { // an outline: only where the mark is
+                    EXPECT_EQ(normal, c.colour) << x << "," << y;
+                }
+            }
+        EXPECT_EQ(inked, inkLeft);
+        EXPECT_GT(inked, 40);
+        EXPECT_GT(grey, 20);
+        EXPECT_LT(grey, inked); // the inside of the mark stays empty
+    }
+}
+
+// The layouts place captions for narrow letters: the desktop's default sans is too wide.
+TEST(LayoutFont, isANarrowSansAtItsPixelHeight)
+{
+    const QStringList narrow{"MS Sans Serif", "Microsoft Sans Serif", "Arial",    "Liberation Sans",
+                             "Arimo",         "Nimbus Sans",          "Helvetica"};
+    for (const LayoutFace face : {LayoutFace::MsSansSerif, LayoutFace::Arial})
+        for (const int pixels : {11, 19}) {
+            const QFontInfo font(LayoutFont(pixels, face));
+            EXPECT_TRUE(narrow.contains(font.family())) << font.family().toStdString();
+            EXPECT_EQ(font.pixelSize(), pixels);
+            EXPECT_FALSE(font.italic());
+        }
 }
 
 TEST(ProgramIcon, isThirtyYellowDotsOnTransparent)

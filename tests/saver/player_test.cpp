@@ -3,6 +3,7 @@
 #include "core/grid.h"
 #include "platform/app_title.h"
 #include "saver_fixture.h"
+#include "tests/support/pass_probe.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace nightglow::saver {
@@ -67,7 +69,20 @@ void PostKey(QWidget& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoM
     QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, key, modifiers));
 }
 
-// Watches the loop pass by pass: which pass drew which frame, and presses a key after a pass.
+// Plays the form's loop to its end, running `onPass` in the message pump of every pass;
+// returns how many passes ran.
+int RunLoop(TForm1& form, std::function<void(int pass)> onPass)
+{
+    test_support::PassProbe probe;
+    probe.onPass = std::move(onPass);
+    probe.Start();
+    form.FormActivate();
+    probe.Stop();
+    return probe.Passes();
+}
+
+// Plays the loop and watches it pass by pass from its message pump: which pass drew which
+// frame, and a key pressed after a pass.
 struct PassLog {
     struct Step {
         int pass;
@@ -79,24 +94,31 @@ struct PassLog {
     int keyAfterPass = 0;
     bool cursorHidden = true;
 
-    void Watch(TForm1& form)
+    void Play(TForm1& form)
     {
-        form.setPassObserver([this, &form] {
-            ++passes;
-            // Only a frame step leaves the counter at 0: a counting pass ends at 1 or more.
-            if (form.tickCounter() == 0) {
-                const int count = form.frames().Count();
-                steps.push_back({passes, (form.frameIndex() + count - 1) % count});
-            }
+        passes = RunLoop(form, [this, &form](int pass) {
+            if (pass > 1)
+                Record(form, pass - 1);
             const QCursor* cursor = QGuiApplication::overrideCursor();
             cursorHidden = cursorHidden && cursor && cursor->shape() == Qt::BlankCursor;
-            if (passes == keyAfterPass)
+            // Posted in this pass's pump, read in the next pass's.
+            if (pass == keyAfterPass)
                 PostKey(form, Qt::Key_Shift, Qt::ShiftModifier);
-            if (passes > keyAfterPass + 10) { // a key that did not end it: do not hang
-                ADD_FAILURE() << "still playing after pass " << passes;
+            if (pass > keyAfterPass + 10) { // a key that did not end it: do not hang
+                ADD_FAILURE() << "still playing in pass " << pass;
                 PostKey(form, Qt::Key_Escape);
             }
         });
+        Record(form, passes); // no pump comes after the last pass
+    }
+
+    void Record(const TForm1& form, int pass)
+    {
+        // Only a frame step leaves the counter at 0: a counting pass ends at 1 or more.
+        if (form.tickCounter() == 0) {
+            const int count = form.frames().Count();
+            steps.push_back({pass, (form.frameIndex() + count - 1) % count});
+        }
     }
 };
 
@@ -141,8 +163,7 @@ TEST_F(Player, drawsAFrameEverySpeedPlusOnePassesCyclingThroughTheScene)
         ASSERT_TRUE(dialogs_.shown.isEmpty()) << dialogs_.shown.join("; ").toStdString();
         PassLog log;
         log.keyAfterPass = c.keyAfterPass;
-        log.Watch(form);
-        form.FormActivate();
+        log.Play(form);
         EXPECT_EQ(log.passes, c.keyAfterPass + 1);
         EXPECT_EQ(log.steps, c.steps);
         ExpectLightsShow(form.lights(), FrameLine(c.steps.back().frame));
@@ -159,8 +180,7 @@ TEST_F(Player, showsTheLightsAtTheirPlaceOnBlackAndRepaintsThemWhenUncovered)
     form.show();
     PassLog log;
     log.keyAfterPass = 1;
-    log.Watch(form);
-    form.FormActivate();
+    log.Play(form);
 
     const QImage shown = form.grab().toImage();
     for (int p = 0; p < kGridCells; ++p) {
@@ -189,26 +209,23 @@ TEST_F(Player, anyKeyEndsItButTheMouseDoesNothing)
         SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         TForm1 form;
         form.show();
-        int passes = 0;
         bool cursorHidden = true;
-        form.setPassObserver([&] {
-            ++passes;
+        const int passes = RunLoop(form, [&](int pass) {
             const QCursor* cursor = QGuiApplication::overrideCursor();
             cursorHidden = cursorHidden && cursor && cursor->shape() == Qt::BlankCursor;
             const QPointF at(300, 300);
-            if (passes == 1) {
+            if (pass == 1) {
                 QCoreApplication::postEvent(&form, new QMouseEvent(QEvent::MouseMove, at, at, Qt::NoButton, {}, {}));
                 QCoreApplication::postEvent(
                     &form, new QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, {}));
                 QCoreApplication::postEvent(
                     &form, new QMouseEvent(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, {}));
             }
-            if (passes == 5)
+            if (pass == 5)
                 PostKey(form, key);
-            if (passes > 20)
+            if (pass > 20)
                 form.close(); // the key did not end it
         });
-        form.FormActivate();
         EXPECT_EQ(passes, 6);
         EXPECT_TRUE(cursorHidden);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -221,14 +238,12 @@ TEST_F(Player, closingTheWindowFromOutsideEndsTheLoop)
     Configure(1, 250);
     TForm1 form;
     form.show();
-    int passes = 0;
-    form.setPassObserver([&] {
-        if (++passes == 3)
+    const int passes = RunLoop(form, [&](int pass) {
+        if (pass == 3)
             form.close(); // the session or the window manager closing it
-        if (passes > 20)
+        if (pass > 20)
             PostKey(form, Qt::Key_Space);
     });
-    form.FormActivate();
     EXPECT_EQ(passes, 3);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
@@ -237,22 +252,33 @@ TEST_F(Player, startsPlayingOnItsFirstActivationOnly)
 {
     Configure(1, 250);
     TForm1 form;
+    // The loop starts from the event queue here: count only the passes of a loop, which hides
+    // the cursor while it runs. A loop started inside a pass would run its own passes before
+    // that pass's step: the counter a pass sees would lag behind.
     int passes = 0;
-    form.setPassObserver([&] {
+    std::vector<std::int32_t> ticks;
+    test_support::PassProbe probe;
+    probe.onPass = [&](int) {
+        if (QGuiApplication::overrideCursor() == nullptr)
+            return;
         ++passes;
+        ticks.push_back(form.tickCounter());
         if (passes == 1) {
             // Coming back from another window activates it again while it plays.
             QCoreApplication::postEvent(&form, new QEvent(QEvent::WindowDeactivate));
             QCoreApplication::postEvent(&form, new QEvent(QEvent::WindowActivate));
         }
-        if (passes == 4)
+        if (passes == 4 || passes > 20) // the second: a loop that should not be
             PostKey(form, Qt::Key_Space);
-    });
+    };
+    probe.Start();
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return passes > 0 && !form.isVisible(); }, 5000));
     QCoreApplication::processEvents(); // a second loop would start from here
+    probe.Stop();
     EXPECT_EQ(passes, 5);
+    EXPECT_EQ(ticks, (std::vector<std::int32_t>{250, 0, 1, 2, 3})) << "each pass after the one before";
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -285,12 +311,10 @@ TEST_F(Player, aSceneThatCannotBeOpenedIsReportedAndTheScreenStaysBlackUntilAKey
         EXPECT_EQ(form.frames().Count(), 0);
         EXPECT_EQ(form.geometry(), QGuiApplication::primaryScreen()->geometry());
         form.show();
-        int passes = 0;
-        form.setPassObserver([&] {
-            if (++passes == 1000)
+        const int passes = RunLoop(form, [&](int pass) {
+            if (pass == 1000)
                 PostKey(form, Qt::Key_Control, Qt::ControlModifier);
         });
-        form.FormActivate();
         EXPECT_EQ(passes, 1001);
         EXPECT_FALSE(form.isVisible());
         EXPECT_TRUE(AllBlack(form.grab().toImage()));

@@ -6,10 +6,12 @@
 
 #include <functional>
 
-namespace nightglow::editor::testing {
+namespace nightglow::test_support {
 
-// Runs a callback once per pass of a message-pump loop: an event that posts itself again
-// is delivered by the next pump call, not by the one that is delivering it.
+// Runs a callback once per pass of a message-pump loop, such as the editor's playback or the
+// player's, from outside it: an event that posts itself again is delivered by the next pump
+// call, not by the one that is delivering it. Pass n's callback runs in that pass's pump, so
+// it sees what pass n − 1 left, and an event it posts arrives in pass n + 1.
 class PassProbe : public QObject {
 public:
     std::function<void(int pass)> onPass;
@@ -42,4 +44,4 @@ private:
     int passes_ = 0;
 };
 
-} // namespace nightglow::editor::testing
+} // namespace nightglow::test_support
