@@ -1,8 +1,8 @@
 # Sourced by end-to-end tests that check what a screenshot shows.
 #   lights_at X Y WIDTH HEIGHT   prints "x,y r,g,b" for the centre of every light of the test
 #                                scene (cell p lit with letter p mod 9) drawn into that rectangle
-#   check_pixels IMAGE EXPECTED  true when every "x,y r,g,b" line of EXPECTED holds in IMAGE;
-#                                prints the pixels that differ
+#   check_pixels IMAGE EXPECTED  true when every "x,y r,g,b" line of EXPECTED holds in IMAGE
+#                                ("r,g,b|r,g,b" allows either); prints the pixels that differ
 
 # The lamp colours of the letters A to I.
 lamp_rgb=(0,0,0 255,255,255 255,255,0 255,0,0 0,0,255 0,128,0 128,0,0 128,0,128 255,0,255)
@@ -25,7 +25,7 @@ check_pixels() {
         if (at in want) {
           got = $2; gsub(/[()]/, "", got); split(got, c, ",")
           got = c[1] "," c[2] "," c[3]
-          if (got != want[at]) { printf "pixel %s is %s, expected %s\n", at, got, want[at]; bad++ }
+          if (index("|" want[at] "|", "|" got "|") == 0) { printf "pixel %s is %s, expected %s\n", at, got, want[at]; bad++ }
           seen++
         }
       }
