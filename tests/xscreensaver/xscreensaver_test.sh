@@ -17,6 +17,17 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
   fail "install failed: $(cat "$work/install.log")"
 hack=$prefix/libexec/xscreensaver/nightglow
 [[ -L $hack && $(readlink "$hack") == ../../bin/nightglow-saver ]] || fail "no relative link to the saver at $hack"
+# The settings program's description: the command, a chooser that starts at the first example,
+# the speed slider over the saver dialog's range.
+description=$prefix/share/xscreensaver/config/nightglow.xml
+xml() { xmllint --xpath "$1" "$description"; }
+xmllint --noout "$description" || fail "the description is no XML"
+[[ $(xml 'string(/screensaver/command/@arg)') == "--root --speed 20000" ]] || fail "no --root command"
+[[ $(xml 'string(//file/@arg)') == "--file %" ]] || fail "no file chooser"
+[[ -s $(xml 'string(//file/@default)') && $(xml 'string(//file/@default)') == "$prefix"/share/nightglow/examples/* ]] ||
+  fail "the chooser does not start at an installed example"
+[[ $(xml 'concat(//number/@arg, " ", //number/@low, "-", //number/@high, " ", //number/@default)') == "--speed % 0-80000 20000" ]] ||
+  fail "no speed slider over 0 to 80000"
 
 home=$work/home
 mkdir "$home"
