@@ -99,6 +99,10 @@ int RunLentWindow(int argc, char** argv)
         std::cerr << program << ": " << options.error << "\n";
         return 2;
     }
+    // Signals count from here on: a screen-saver program may end its hack as soon as it starts.
+    QCoreApplication app(argc, argv);
+    QuitOnSignals quitOnSignals;
+
     // What the command line leaves out comes from the store, as the player reads it.
     PlayerSettings settings;
     if (!options.file || !options.speed)
@@ -108,8 +112,6 @@ int RunLentWindow(int argc, char** argv)
         scene = FirstExample(ExampleFolders()).string();
     const std::int32_t speed = options.speed.value_or(settings.speed);
 
-    QCoreApplication app(argc, argv);
-    QuitOnSignals quitOnSignals;
     std::string error;
     const std::unique_ptr<LentXWindow> window = LentXWindow::Open(options.window, error);
     if (!window) {
