@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The saver in a 320 × 200 window that a small Xlib program lends it, as a settings preview
 # would: an unreadable scene leaves the window black with a message and no box; a scene shows
-# whole, scaled down, and follows the window to 640 × 480; SIGTERM, SIGINT and SIGHUP end it
+# whole, scaled down, ignores keys and clicks, and follows the window to 640 × 480; SIGTERM, SIGINT and SIGHUP end it
 # with status 0, and so does the window's destruction.
 set -euo pipefail
 saver=$1
@@ -67,6 +67,9 @@ cp "$work/window.png" "$work/small.png"
 # Larger: the grid as it is, centred at (74, 120).
 start_saver --file "$work/show.ngq"
 wait_for 60 grid_shown "$work/small.txt" || fail "the whole grid is not shown again"
+# Input belongs to whoever lent the window: a key and a click change nothing, and the saver goes
+# on to follow the resize below.
+xdotool mousemove --window "$window" 100 100 click 1 key --window "$window" shift a
 xdotool windowsize "$window" 640 480
 {
   lights_at 74 120 491 239
