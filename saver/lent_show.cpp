@@ -47,8 +47,8 @@ void LentShow::start()
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(interval_);
     const timespec period{static_cast<time_t>(seconds.count()),
                           static_cast<long>(std::chrono::nanoseconds(interval_ - seconds).count())};
-    const itimerspec spec{period, period};
-    ::timerfd_settime(timer_, 0, &spec, nullptr);
+    const itimerspec timing{period, period};
+    ::timerfd_settime(timer_, 0, &timing, nullptr);
     timerNotifier_ = std::make_unique<QSocketNotifier>(timer_, QSocketNotifier::Read);
     connect(timerNotifier_.get(), &QSocketNotifier::activated, this, &LentShow::Tick);
 }
