@@ -1,8 +1,35 @@
 #include "saver/modes.h"
 
+#include <charconv>
+#include <limits>
 #include <string>
 
 namespace nightglow::saver {
+
+namespace {
+
+std::string_view FirstParameter(int argc, const char* const* argv)
+{
+    return argc > 1 && argv[1] ? std::string_view(argv[1]) : std::string_view();
+}
+
+bool IsWindowIdSwitch(std::string_view word)
+{
+    return word == "--window-id" || word == "-window-id";
+}
+
+template <typename T>
+std::optional<T> ParseNumber(std::string_view text, int base)
+{
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || error != std::errc() || at != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
 
 Mode SelectMode(std::string_view firstParameter)
 {
@@ -19,9 +46,63 @@ Mode SelectMode(std::string_view firstParameter)
     return Mode::Play;
 }
 
-Mode SelectMode(int argc, const char* const* argv)
+Mode SelectMode(int argc, const char* const* argv, const char* lenderWindow)
 {
-    return SelectMode(argc > 1 && argv[1] ? std::string_view(argv[1]) : std::string_view());
+    const std::string_view first = FirstParameter(argc, argv);
+    if (first == "--help")
+        return Mode::Help;
+    if (first == "--version")
+        return Mode::Version;
+    const Mode mode = SelectMode(first);
+    if (mode != Mode::Play)
+        return mode;
+    if (first == "--root" || first == "-root")
+        return Mode::LentWindow;
+    if (IsWindowIdSwitch(first) && argc > 2 && argv[2] && ParseWindowId(argv[2]))
+        return Mode::LentWindow;
+    return lenderWindow ? Mode::LentWindow : Mode::Play;
+}
+
+std::optional<std::uint32_t> ParseWindowId(std::string_view text)
+{
+    const bool hex = text.starts_with("0x") || text.starts_with("0X");
+    const auto id = ParseNumber<std::uint32_t>(hex ? text.substr(2) : text, hex ? 16 : 10);
+    if (!id || *id == 0)
+        return std::nullopt;
+    return id;
+}
+
+LentOptions ParseLentOptions(int argc, const char* const* argv, const char* lenderWindow)
+{
+    LentOptions options;
+    const auto bad = [&options](std::string message) {
+        if (options.error.empty())
+            options.error = std::move(message);
+    };
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view word = argv[i];
+        const char* value = argv[i + 1];
+        if (IsWindowIdSwitch(word) && i == 1) {
+            options.window = ParseWindowId(value);
+        } else if (i == 1) {
+            continue; // the first parameter is the mode's
+        } else if (word == "--file") {
+            options.file = value;
+        } else if (word == "--speed") {
+            options.speed = ParseNumber<std::int32_t>(value, 10);
+            if (!options.speed)
+                bad("--speed takes a whole number: " + std::string(value));
+        } else {
+            continue;
+        }
+        ++i;
+    }
+    if (!options.window && lenderWindow) {
+        options.window = ParseWindowId(lenderWindow);
+        if (!options.window)
+            bad("XSCREENSAVER_WINDOW is no window id: " + std::string(lenderWindow));
+    }
+    return options;
 }
 
 } // namespace nightglow::saver

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace nightglow::saver {
@@ -10,12 +13,31 @@ enum class Mode {
     Preview,     // "/P"
     Configure,   // "/C"
     Play,        // anything else, no parameter included
+    LentWindow,  // play in a window a screen-saver program lends: --root, --window-id ID, XSCREENSAVER_WINDOW
+    Help,        // --help
+    Version,     // --version
 };
 
 // Upper-cased in ASCII only and compared whole, so "/c:1234" plays.
 Mode SelectMode(std::string_view firstParameter);
 
 // Reads argv before QApplication exists: Qt takes some options out of the list.
-Mode SelectMode(int argc, const char* const* argv);
+// `lenderWindow` is XSCREENSAVER_WINDOW's value, nullptr when it is not set.
+Mode SelectMode(int argc, const char* const* argv, const char* lenderWindow);
+
+// A window id as screen-saver programs write it: decimal or 0x hexadecimal, above zero.
+std::optional<std::uint32_t> ParseWindowId(std::string_view text);
+
+// How to play in a lent window. The window is the --window-id one, else XSCREENSAVER_WINDOW's,
+// else (none here) the root window; --file and --speed, anywhere after the first parameter,
+// override the stored settings.
+struct LentOptions {
+    std::optional<std::uint32_t> window;
+    std::optional<std::string> file;
+    std::optional<std::int32_t> speed;
+    std::string error; // a bad value the program must report; empty when all is well
+};
+
+LentOptions ParseLentOptions(int argc, const char* const* argv, const char* lenderWindow);
 
 } // namespace nightglow::saver

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev libpng-dev
   xvfb xdotool imagemagick x11-utils openbox
+  xscreensaver libxml2-utils procps
   fonts-dejavu-core fonts-liberation2 adwaita-icon-theme xdg-utils
 )
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace nightglow::saver {
@@ -38,7 +41,109 @@ TEST(SelectMode, takesTheWholeFirstParameterUpperCasedInAsciiOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : "(none)");
-        EXPECT_EQ(SelectMode(static_cast<int>(c.argv.size()), c.argv.data()), c.mode);
+        EXPECT_EQ(SelectMode(static_cast<int>(c.argv.size()), c.argv.data(), nullptr), c.mode);
+    }
+}
+
+TEST(SelectMode, playsInALentWindowWhenAScreenSaverProgramNamesOne)
+{
+    struct Case {
+        std::vector<const char*> argv;
+        const char* lenderWindow; // XSCREENSAVER_WINDOW, nullptr when unset
+        Mode mode;
+    };
+    const Case cases[] = {
+        {{"nightglow-saver", "--root"}, nullptr, Mode::LentWindow},
+        {{"nightglow-saver", "-root"}, nullptr, Mode::LentWindow},
+        {{"nightglow-saver", "-window-id", "0x1e00007"}, nullptr, Mode::LentWindow},
+        {{"nightglow-saver", "--window-id", "31457287"}, nullptr, Mode::LentWindow},
+        // Without an id it is no lent window: anything else plays.
+        {{"nightglow-saver", "--window-id"}, nullptr, Mode::Play},
+        {{"nightglow-saver", "--window-id", "0x"}, nullptr, Mode::Play},
+        {{"nightglow-saver", "--window-id", "window"}, nullptr, Mode::Play},
+        {{"nightglow-saver", "--window-id", "0"}, nullptr, Mode::Play},
+        {{"nightglow-saver", "--ROOT"}, nullptr, Mode::Play},
+        {{"nightglow-saver", "/s", "--root"}, nullptr, Mode::Play},
+        {{"nightglow-saver"}, "0x1e00007", Mode::LentWindow},
+        {{"nightglow-saver", "/s"}, "0x1e00007", Mode::LentWindow},
+        {{"nightglow-saver", "--root"}, "0x1e00007", Mode::LentWindow},
+        {{"nightglow-saver", "/c"}, "0x1e00007", Mode::Configure},
+        {{"nightglow-saver", "/p"}, "0x1e00007", Mode::Preview},
+        {{"nightglow-saver", "/A"}, "0x1e00007", Mode::SetPassword},
+        // Help and version end at once whatever lends a window; only as the first parameter.
+        {{"nightglow-saver", "--help"}, nullptr, Mode::Help},
+        {{"nightglow-saver", "--version"}, "0x1e00007", Mode::Version},
+        {{"nightglow-saver", "/s", "--help"}, nullptr, Mode::Play},
+        {{"nightglow-saver", "--HELP"}, nullptr, Mode::Play},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.argv.size() > 1 ? c.argv[1] : "(none)") + " with XSCREENSAVER_WINDOW "
+                     + (c.lenderWindow ? c.lenderWindow : "unset"));
+        EXPECT_EQ(SelectMode(static_cast<int>(c.argv.size()), c.argv.data(), c.lenderWindow), c.mode);
+    }
+}
+
+TEST(ParseLentOptions, takesTheWindowAndOverridesFromTheCommandLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> argv;
+        const char* lenderWindow;
+        std::optional<std::uint32_t> window;
+        std::optional<std::string> file;
+        std::optional<std::int32_t> speed;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"rootAlone", {"s", "--root"}, nullptr, std::nullopt, std::nullopt, std::nullopt, ""},
+        {"rootTakesTheLendersWindow", {"s", "--root"}, "0x1e00007", 0x1e00007, std::nullopt, std::nullopt, ""},
+        {"windowIdBeatsTheLenders", {"s", "-window-id", "0x1E00007"}, "12", 0x1e00007, std::nullopt, std::nullopt, ""},
+        {"decimalWindowId", {"s", "--window-id", "4242"}, nullptr, 4242, std::nullopt, std::nullopt, ""},
+        {"fileAndSpeedAnywhereAfter",
+         {"s", "--root", "-x", "--speed", "5000", "--file", "/a b.ngq"},
+         nullptr,
+         std::nullopt,
+         "/a b.ngq",
+         5000,
+         ""},
+        {"lastOneWins",
+         {"s", "--root", "--speed", "20000", "--speed", "-3"},
+         nullptr,
+         std::nullopt,
+         std::nullopt,
+         -3,
+         ""},
+        {"firstParameterIsNoOption", {"s", "--file", "/x.ngq"}, "7", 7, std::nullopt, std::nullopt, ""},
+        {"valueMissingAtTheEnd", {"s", "--root", "--file"}, nullptr, std::nullopt, std::nullopt, std::nullopt, ""},
+        {"badSpeed",
+         {"s", "--root", "--speed", "fast"},
+         nullptr,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         "--speed takes a whole number: fast"},
+        {"speedBeyond32Bits",
+         {"s", "--root", "--speed", "4294967296"},
+         nullptr,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         "--speed takes a whole number: 4294967296"},
+        {"badLenderWindow",
+         {"s", "/s"},
+         "window",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         "XSCREENSAVER_WINDOW is no window id: window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LentOptions options = ParseLentOptions(static_cast<int>(c.argv.size()), c.argv.data(), c.lenderWindow);
+        EXPECT_EQ(options.window, c.window);
+        EXPECT_EQ(options.file, c.file);
+        EXPECT_EQ(options.speed, c.speed);
+        EXPECT_EQ(options.error, c.error);
     }
 }
 

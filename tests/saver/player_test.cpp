@@ -19,30 +19,14 @@
 namespace nightglow::saver {
 namespace {
 
+using testing::FrameLine;
 using testing::SaverFixture;
+using testing::Scene;
 using testing::TextValue;
 
 static_assert(NextTick(0) == 1);
 static_assert(NextTick(INT32_MAX) == INT32_MIN);
 static_assert(NextTick(-1) == 0);
-
-// Frame k gives the cell of step p the lamp of letter (p + k) mod 9, so neighbouring frames
-// differ in every cell.
-std::string FrameLine(int k)
-{
-    std::string line;
-    for (int p = 0; p < kGridCells; ++p)
-        line += kLamps[static_cast<std::size_t>((p + k) % 9)].letter;
-    return line;
-}
-
-std::string Scene(int frames)
-{
-    std::string text;
-    for (int k = 0; k < frames; ++k)
-        text += FrameLine(k) + "\r\n";
-    return text;
-}
 
 // The sample point of every cell, shifted to the saver's origin, shows the lamp of its letter.
 void ExpectLightsShow(const Canvas& canvas, const std::string& line)

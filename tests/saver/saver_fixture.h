@@ -1,7 +1,9 @@
 #pragma once
 
-#include "tests/support/store_fixture.h"
+#include "core/colors.h"
+#include "core/grid.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/store_fixture.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -34,6 +36,24 @@ protected:
     test_support::ScriptedDialogs dialogs_;
     test_support::DialogsInstalled installed_{dialogs_};
 };
+
+// Frame k gives the cell of step p the lamp of letter (p + k) mod 9, so neighbouring frames
+// differ in every cell.
+inline std::string FrameLine(int k)
+{
+    std::string line;
+    for (int p = 0; p < kGridCells; ++p)
+        line += kLamps[static_cast<std::size_t>((p + k) % 9)].letter;
+    return line;
+}
+
+inline std::string Scene(int frames)
+{
+    std::string text;
+    for (int k = 0; k < frames; ++k)
+        text += FrameLine(k) + "\r\n";
+    return text;
+}
 
 // A store value line: "Name"="text".
 inline std::string TextValue(const std::string& name, const std::string& text)

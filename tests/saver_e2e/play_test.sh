@@ -5,6 +5,7 @@
 set -euo pipefail
 saver=$1
 source "$(dirname "$0")/../support/x_session.sh"
+source "$(dirname "$0")/../support/pixels.sh"
 start_x
 export NIGHTGLOW_REGISTRY=$work/registry.reg
 
@@ -29,27 +30,12 @@ white_light_shown() {
 wait_for 60 white_light_shown || fail "no lights after 60 s"
 
 import -window root "$work/shot.png"
-rgb=(0,0,0 255,255,255 255,255,0 255,0,0 0,0,255 0,128,0 128,0,0 128,0,128 255,0,255)
 {
-  for ((p = 0; p < 820; p++)); do
-    echo "$((110 + 12 * (p / 20) + 5)),$((110 + 12 * (p % 20) + 5)) ${rgb[p % 9]}"
-  done
+  lights_at 110 110 491 239
   # Around and between the lights everything is black.
   for at in 0,0 109,109 110,110 121,121 601,349 600,110 700,400 115,360 1023,767; do echo "$at 0,0,0"; done
 } >"$work/expected.txt"
-convert "$work/shot.png" -depth 8 txt:- |
-  awk -v expected="$work/expected.txt" '
-    BEGIN { while ((getline l < expected) > 0) { split(l, f, " "); want[f[1]] = f[2]; n++ } }
-    /^[0-9]/ {
-      at = $1; sub(":", "", at)
-      if (at in want) {
-        got = $2; gsub(/[()]/, "", got); split(got, c, ",")
-        got = c[1] "," c[2] "," c[3]
-        if (got != want[at]) { printf "pixel %s is %s, expected %s\n", at, got, want[at]; bad++ }
-        seen++
-      }
-    }
-    END { if (seen != n) { printf "checked %d of %d points\n", seen, n; exit 1 } exit bad > 0 }' ||
+check_pixels "$work/shot.png" "$work/expected.txt" ||
   fail "the screen does not show the lights"
 
 # Shift alone is a key too.

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Figures of the saver in a lent window on a 1920 × 1080 virtual screen: processor use over
+# 10 s at the default speed (from /proc, user + system time) next to the full-screen player's,
+# and the time from SIGTERM to exit. Usage: bench/saver/measure_lent.sh BUILD-DIR [RUNS]
+set -euo pipefail
+build=$(realpath "${1:-build}")
+runs=${2:-9}
+saver=$build/saver/nightglow-saver
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+until [[ -s $work/display ]]; do sleep 0.05; done
+export DISPLAY=:$(head -n1 "$work/display")
+unset QT_QPA_PLATFORM XSCREENSAVER_WINDOW
+export NIGHTGLOW_REGISTRY=$work/registry.reg
+
+# The hardest scene for a lent window: two frames that differ in every light.
+letters=ABCDEFGHI
+for k in 0 1; do
+  line=
+  for ((p = 0; p < 820; p++)); do line+=${letters:(p + k) % 9:1}; done
+  printf '%s\r\n' "$line"
+done >"$work/every-light.ngq"
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\r\n"ScreenSaverFile"="%s"\r\n"ScreenSaverSpeed"=dword:00004e20\r\n' \
+  "$work/every-light.ngq" >"$NIGHTGLOW_REGISTRY"
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# The main thread's time on a processor plus its time waiting for one, in ns: a busy loop is
+# runnable all the time, however little of a shared machine it gets.
+demand_ns() { read -r run wait _ <"/proc/$1/schedstat" && echo $((run + wait)); }
+# Over 10 s, after a second to settle: the share of one processor used (all threads, from the
+# process's user and system time) and the share of the time its main thread was running or
+# waiting to run, in tenths of a percent.
+cpu_share() {
+  local pid=$1 before after wanted
+  sleep 1
+  before=$(cpu_ticks "$pid")
+  wanted=$(demand_ns "$pid")
+  sleep 10
+  after=$(cpu_ticks "$pid")
+  wanted=$((($(demand_ns "$pid") - wanted) / 10000000))
+  echo "$(((after - before) * 1000 / ticks / 10)) $wanted"
+}
+report() {
+  set -- "$1" $2
+  printf '%-40s used %3d.%d %%, runnable %3d.%d %% of the time\n' "$1" $(($2 / 10)) $(($2 % 10)) $(($3 / 10)) $(($3 % 10))
+}
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+for scene in "$work/every-light.ngq" "$build/share/nightglow/examples/banner.ngq"; do
+  "$saver" --root --file "$scene" --speed 20000 &
+  report "lent window, $(basename "$scene")" "$(cpu_share $!)"
+  kill $!
+  wait $! || true
+done
+"$saver" /s &
+report "full-screen player /s, every-light.ngq" "$(cpu_share $!)"
+kill $!
+wait $! || true
+
+# SIGTERM to exit, after the lights are up, next to a process that dies at once (sleep): the
+# floor of signal delivery and reaping on this machine at this moment.
+median_exit_us() {
+  local times=() sorted start status pid
+  for _ in $(seq "$runs"); do
+    "$@" &
+    pid=$!
+    sleep 0.5
+    start=$(date +%s%N)
+    kill -TERM "$pid"
+    status=0
+    wait "$pid" || status=$?
+    times+=($((($(date +%s%N) - start) / 1000)))
+    [[ $status -eq 0 || $1 == sleep ]] || echo "exit status $status" >&2
+  done
+  sorted=($(printf '%s\n' "${times[@]}" | sort -n))
+  echo "${sorted[$((runs / 2))]} us (min ${sorted[0]}, max ${sorted[$((runs - 1))]})"
+}
+echo "SIGTERM to exit, median of $runs: saver $(median_exit_us "$saver" --root --file "$work/every-light.ngq"), sleep $(median_exit_us sleep 100)"

@@ -1,0 +1,305 @@
+#include "saver/lent_x_window.h"
+
+#include "core/grid.h"
+
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+
+#include <xcb/xcb.h>
+
+namespace nightglow::saver {
+
+namespace {
+
+// Frees what xcb hands out with malloc.
+template <typename T>
+struct Freed {
+    T* p;
+    ~Freed() { std::free(p); }
+    T* operator->() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+template <typename T>
+Freed(T*) -> Freed<T>;
+
+std::string WindowName(std::uint32_t window)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%x", window);
+    return text;
+}
+
+std::uint32_t Channel(std::uint32_t value, std::uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    const int bits = std::popcount(mask);
+    const std::uint32_t scaled = bits >= 8 ? value << (bits - 8) : value >> (8 - bits);
+    return (scaled << std::countr_zero(mask)) & mask;
+}
+
+const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id)
+{
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens))
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem; xcb_depth_next(&depths))
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals))
+                if (visuals.data->visual_id == id)
+                    return visuals.data;
+    return nullptr;
+}
+
+int BitsPerPixel(const xcb_setup_t* setup, std::uint8_t depth)
+{
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats))
+        if (formats.data->depth == depth)
+            return formats.data->bits_per_pixel;
+    return 0;
+}
+
+} // namespace
+
+std::unique_ptr<LentXWindow> LentXWindow::Open(std::optional<std::uint32_t> window, std::string& error)
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        error = "Cannot open the display";
+        return nullptr;
+    }
+    if (!window) {
+        auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && screens.rem; ++i)
+            xcb_screen_next(&screens);
+        window = screens.data->root;
+    }
+    std::unique_ptr<LentXWindow> lent(new LentXWindow(connection, *window));
+    if (!lent->Prepare(error))
+        return nullptr;
+    return lent;
+}
+
+LentXWindow::LentXWindow(xcb_connection_t* connection, std::uint32_t window) : connection_(connection), window_(window)
+{
+}
+
+LentXWindow::~LentXWindow()
+{
+    notifier_.reset();
+    // The server frees the pictures and the graphics context with the connection.
+    xcb_disconnect(connection_);
+}
+
+bool LentXWindow::Prepare(std::string& error)
+{
+    const std::string name = WindowName(window_);
+    const Freed geometry{xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr)};
+    const Freed attributes{
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window_), nullptr)};
+    if (!geometry || !attributes) {
+        error = "There is no window " + name;
+        return false;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const xcb_visualtype_t* visual = FindVisual(setup, attributes->visual);
+    const bool hostOrder =
+        (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) == (std::endian::native == std::endian::little);
+    if (attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT || !visual
+        || (visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR && visual->_class != XCB_VISUAL_CLASS_DIRECT_COLOR)
+        || BitsPerPixel(setup, geometry->depth) != 32 || !hostOrder) {
+        error = "Cannot draw in window " + name + ": it has no 24- or 32-bit true-colour visual";
+        return false;
+    }
+    depth_ = geometry->depth;
+    redMask_ = visual->red_mask;
+    greenMask_ = visual->green_mask;
+    blueMask_ = visual->blue_mask;
+    maxRequestBytes_ = static_cast<std::size_t>(xcb_get_maximum_request_length(connection_)) * 4;
+
+    // Structure for resizes and destruction, exposure for repaints; nothing of the input, which
+    // belongs to the program that lent the window.
+    const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
+    Freed selectError{xcb_request_check(
+        connection_, xcb_change_window_attributes_checked(connection_, window_, XCB_CW_EVENT_MASK, &events))};
+    if (selectError) {
+        error = "There is no window " + name;
+        return false;
+    }
+    gc_ = xcb_generate_id(connection_);
+    const std::uint32_t values[] = {Pixel(clBlack), 0};
+    xcb_create_gc(connection_, gc_, window_, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+    Resize(geometry->width, geometry->height);
+
+    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &LentXWindow::HandleEvents);
+    xcb_flush(connection_);
+    return true;
+}
+
+void LentXWindow::HandleEvents()
+{
+    bool redraw = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        switch (event->response_type & 0x7F) {
+        case 0: {
+            const auto* error = reinterpret_cast<xcb_generic_error_t*>(event);
+            // Drawing in a window destroyed a moment ago is no fault of ours.
+            if (error->error_code == XCB_WINDOW || error->error_code == XCB_DRAWABLE)
+                gone_ = true;
+            break;
+        }
+        case XCB_EXPOSE:
+            if (reinterpret_cast<xcb_expose_event_t*>(event)->count == 0) {
+                wholeWindowStale_ = true;
+                redraw = true;
+            }
+            break;
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            if (configure->window == window_ && (configure->width != width_ || configure->height != height_)) {
+                Resize(configure->width, configure->height);
+                redraw = true;
+            }
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == window_)
+                gone_ = true;
+            break;
+        default:
+            break;
+        }
+        std::free(event);
+    }
+    if (xcb_connection_has_error(connection_))
+        gone_ = true;
+    if (gone_) {
+        notifier_->setEnabled(false);
+        emit gone();
+    } else if (redraw) {
+        emit needsRedraw();
+    }
+}
+
+void LentXWindow::Resize(int width, int height)
+{
+    width_ = width;
+    height_ = height;
+    const LentPlacement placement = PlaceLights(width, height);
+    if (placement.scale != placement_.scale)
+        FreeStamps();
+    placement_ = placement;
+    wholeWindowStale_ = true;
+}
+
+std::uint32_t LentXWindow::Pixel(TColor colour) const
+{
+    return Channel(colour & 0xFF, redMask_) | Channel((colour >> 8) & 0xFF, greenMask_)
+        | Channel((colour >> 16) & 0xFF, blueMask_);
+}
+
+void LentXWindow::PutImage(std::uint32_t drawable, int x, int y, int width, const std::vector<std::uint32_t>& pixels)
+{
+    // In strips of rows that fit one request.
+    const int height = static_cast<int>(pixels.size()) / std::max(width, 1);
+    const int rowsPerRequest =
+        std::max<int>(1, static_cast<int>((maxRequestBytes_ - 64) / (static_cast<std::size_t>(width) * 4)));
+    for (int row = 0; row < height; row += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, height - row);
+        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc_, static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y + row), 0, depth_, static_cast<std::uint32_t>(rows * width * 4),
+                      reinterpret_cast<const std::uint8_t*>(pixels.data() + static_cast<std::size_t>(row) * width));
+    }
+}
+
+std::size_t LentXWindow::StampFor(const Light& light)
+{
+    for (std::size_t i = 0; i < stamps_.size(); ++i)
+        if (stamps_[i].light == light)
+            return i;
+    const int k = placement_.scale;
+    const int side = kCellSize * k;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side) * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            pixels[static_cast<std::size_t>(y) * side + x] =
+                Pixel(light[static_cast<std::size_t>(y / k * kCellSize + x / k)]);
+    const std::uint32_t pixmap = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, depth_, pixmap, window_, static_cast<std::uint16_t>(side),
+                      static_cast<std::uint16_t>(side));
+    PutImage(pixmap, 0, 0, side, pixels);
+    stamps_.push_back({light, pixmap});
+    return stamps_.size() - 1;
+}
+
+void LentXWindow::FreeStamps()
+{
+    for (const Stamp& stamp : stamps_)
+        xcb_free_pixmap(connection_, stamp.pixmap);
+    stamps_.clear();
+    shownStamp_.clear();
+}
+
+void LentXWindow::Show(const Canvas& lights)
+{
+    if (gone_)
+        return;
+    if (wholeWindowStale_) {
+        const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_)};
+        xcb_poly_fill_rectangle(connection_, window_, gc_, 1, &all);
+        shownStamp_.assign(kGridCells, -1);
+        wholeWindowStale_ = false;
+    }
+    if (placement_.scale == 0) {
+        ShowScaledDown(lights);
+    } else {
+        // A light's box holds nothing but that light, so equal boxes look the same wherever
+        // they are: one stamp serves every light of a colour.
+        const int k = placement_.scale;
+        for (int p = 0; p < kGridCells; ++p) {
+            const Cell cell = kCellOrder[static_cast<std::size_t>(p)];
+            Light light;
+            for (int y = 0; y < kCellSize; ++y)
+                for (int x = 0; x < kCellSize; ++x)
+                    light[static_cast<std::size_t>(y * kCellSize + x)] = lights.Pixels(cell.x + x, cell.y + y);
+            const int stamp = static_cast<int>(StampFor(light));
+            if (shownStamp_[static_cast<std::size_t>(p)] == stamp)
+                continue;
+            shownStamp_[static_cast<std::size_t>(p)] = stamp;
+            const int side = kCellSize * k;
+            xcb_copy_area(connection_, stamps_[static_cast<std::size_t>(stamp)].pixmap, window_, gc_, 0, 0,
+                          static_cast<std::int16_t>(placement_.x + (cell.x - kLentLights.x1) * k),
+                          static_cast<std::int16_t>(placement_.y + (cell.y - kLentLights.y1) * k),
+                          static_cast<std::uint16_t>(side), static_cast<std::uint16_t>(side));
+        }
+    }
+    xcb_flush(connection_);
+    // Writing may have read events into xcb's queue, where the socket notifier cannot see them.
+    QMetaObject::invokeMethod(this, &LentXWindow::HandleEvents, Qt::QueuedConnection);
+}
+
+void LentXWindow::ShowScaledDown(const Canvas& lights)
+{
+    // A settings program's small preview: every pixel sampled from the nearest canvas pixel.
+    const int w = placement_.width;
+    const int h = placement_.height;
+    if (w <= 0 || h <= 0)
+        return;
+    const int lightsWidth = kLentLights.x2 - kLentLights.x1;
+    const int lightsHeight = kLentLights.y2 - kLentLights.y1;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const int sy = kLentLights.y1 + y * lightsHeight / h;
+        for (int x = 0; x < w; ++x)
+            pixels[static_cast<std::size_t>(y) * w + x] =
+                Pixel(lights.Pixels(kLentLights.x1 + x * lightsWidth / w, sy));
+    }
+    PutImage(window_, placement_.x, placement_.y, w, pixels);
+}
+
+} // namespace nightglow::saver
