@@ -1,108 +1,18 @@
 #include "core/frame_list.h"
 
+#include "core/atomic_file.h"
 #include "core/error.h"
+#include "core/file_descriptor.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace nightglow {
-
-namespace {
-
-// Closes a descriptor on every path out of a function.
-class FileHandle {
-public:
-    explicit FileHandle(int fd = -1) : fd_(fd) {}
-    ~FileHandle() { reset(); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
-
-// The file is not shared while it is read or written: an exclusive lock that the other
-// program's open also asks for, without waiting.
-bool LockExclusive(int fd)
-{
-    int rc;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-// A new file beside `target` that nobody else knows of yet.
-int CreateTemporaryBeside(const std::string& target, std::string& tempPath)
-{
-    const std::string folder = FolderOf(target);
-    const std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    std::random_device entropy;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        tempPath = folder + "/." + base + "." + std::to_string(entropy()) + ".tmp";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-// Saving through a symbolic link replaces the file it points to, not the link.
-std::string ResolveTarget(const std::string& path)
-{
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            std::string result(resolved);
-            std::free(resolved);
-            return result;
-        }
-    }
-    return path;
-}
-
-} // namespace
 
 std::string FrameList::Get(int index) const
 {
@@ -169,8 +79,8 @@ void FrameList::LoadFromFile(const std::string& path)
 {
     auto cannotOpen = [&path] { return Error("Cannot open file " + path); };
 
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!file || !LockExclusive(file.get()))
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file || !LockExclusiveNoWait(file.get()))
         throw cannotOpen();
     struct stat info {};
     // Only regular files: a directory, a pipe or a device is no scene and could block forever.
@@ -190,7 +100,7 @@ void FrameList::LoadFromFile(const std::string& path)
         filled += static_cast<std::size_t>(n);
     }
     content.resize(filled);
-    file.reset();
+    file.Close();
 
     std::vector<std::string> lines = SplitSceneText(content.data(), content.size());
     content = std::string(); // give the block back before the list settles
@@ -199,25 +109,6 @@ void FrameList::LoadFromFile(const std::string& path)
 
 void FrameList::SaveToFile(const std::string& path) const
 {
-    auto cannotCreate = [&path] { return Error("Cannot create file " + path); };
-    const std::string target = ResolveTarget(path);
-
-    // An existing target must be writable by us and not held by the other program.
-    FileHandle existing;
-    mode_t keepMode = 0;
-    struct stat info {};
-    if (::stat(target.c_str(), &info) == 0) {
-        existing.reset(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-        if (!existing || !LockExclusive(existing.get()))
-            throw cannotCreate();
-        keepMode = info.st_mode & 07777;
-    }
-
-    std::string tempPath;
-    FileHandle temp(CreateTemporaryBeside(target, tempPath));
-    if (!temp)
-        throw cannotCreate();
-
     std::size_t total = 0;
     for (const std::string& line : lines_)
         total += line.size() + 2;
@@ -227,22 +118,12 @@ void FrameList::SaveToFile(const std::string& path) const
         text += line;
         text += "\r\n";
     }
-
-    const bool written = WriteAll(temp.get(), text.data(), text.size()) && ::fsync(temp.get()) == 0;
-    if (!written) {
-        ::unlink(tempPath.c_str());
+    // The file is not shared while it is written: the lock the other program's open asks for.
+    const AtomicWriteResult result = WriteFileAtomically(path, text, {.lockExisting = true});
+    if (result.status == AtomicWriteStatus::CannotCreate)
+        throw Error("Cannot create file " + path);
+    if (result.status == AtomicWriteStatus::WriteError)
         throw Error("Stream write error");
-    }
-    if (existing)
-        ::fchmod(temp.get(), keepMode);
-    if (::rename(tempPath.c_str(), target.c_str()) != 0) {
-        ::unlink(tempPath.c_str());
-        throw cannotCreate();
-    }
-    temp.reset();
-    FileHandle folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder)
-        ::fsync(folder.get()); // the rename itself reaches the disk
 }
 
 } // namespace nightglow
