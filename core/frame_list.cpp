@@ -14,28 +14,44 @@
 
 namespace nightglow {
 
-std::string FrameList::Get(int index) const
+std::string_view FrameList::Get(int index) const
 {
     CheckIndex(index);
-    return lines_[static_cast<std::size_t>(index)];
+    const Span& span = spans_[static_cast<std::size_t>(index)];
+    return std::string_view(bytes_).substr(span.offset, span.size);
 }
 
-void FrameList::Put(int index, std::string line)
+void FrameList::Put(int index, std::string_view line)
 {
     CheckIndex(index);
-    lines_[static_cast<std::size_t>(index)] = std::move(line);
+    // Appending first keeps a line taken from this very list valid while it is copied.
+    const std::size_t offset = Append(line);
+    Span& span = spans_[static_cast<std::size_t>(index)];
+    unused_ += span.size;
+    span = {offset, line.size()};
+    CompactWhenMostlyUnused();
 }
 
-int FrameList::Add(std::string line)
+int FrameList::Add(std::string_view line)
 {
-    lines_.push_back(std::move(line));
+    const std::size_t offset = Append(line);
+    spans_.push_back({offset, line.size()});
     return Count() - 1;
 }
 
 void FrameList::Delete(int index)
 {
     CheckIndex(index);
-    lines_.erase(lines_.begin() + index);
+    unused_ += spans_[static_cast<std::size_t>(index)].size;
+    spans_.erase(spans_.begin() + index);
+    CompactWhenMostlyUnused();
+}
+
+void FrameList::Clear()
+{
+    std::string().swap(bytes_);
+    std::vector<Span>().swap(spans_);
+    unused_ = 0;
 }
 
 void FrameList::CheckIndex(int index) const
@@ -44,34 +60,37 @@ void FrameList::CheckIndex(int index) const
         throw Error("List index out of bounds");
 }
 
+std::size_t FrameList::Append(std::string_view line)
+{
+    const std::size_t offset = bytes_.size();
+    bytes_.append(line.data(), line.size());
+    return offset;
+}
+
+// Replaced and deleted lines leave their bytes behind; once they outweigh the lines still
+// in use, the live lines move into a fresh buffer. Each byte moves at most once per byte
+// given up, so editing stays linear.
+void FrameList::CompactWhenMostlyUnused()
+{
+    constexpr std::size_t kSmallWaste = 64 * 1024;
+    if (unused_ <= kSmallWaste || unused_ <= bytes_.size() - unused_)
+        return;
+    std::string compact;
+    compact.reserve(bytes_.size() - unused_);
+    for (Span& span : spans_) {
+        const std::size_t offset = compact.size();
+        compact.append(bytes_, span.offset, span.size);
+        span.offset = offset;
+    }
+    bytes_ = std::move(compact);
+    unused_ = 0;
+}
+
 std::vector<std::string> SplitSceneText(const char* data, std::size_t size)
 {
-    if (const void* nul = std::memchr(data, '\0', size))
-        size = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
-    const char* const end = data + size;
-
-    auto find = [end](const char* from, char byte) {
-        const void* hit = std::memchr(from, byte, static_cast<std::size_t>(end - from));
-        return hit ? static_cast<const char*>(hit) : end;
-    };
     std::vector<std::string> lines;
-    // The next CR and the next LF, each found with memchr and kept until the text passes it.
-    const char* nextCr = find(data, '\r');
-    const char* nextLf = find(data, '\n');
-    const char* pos = data;
-    while (pos < end) {
-        const char* stop = std::min(nextCr, nextLf);
-        lines.emplace_back(pos, stop);
-        pos = stop;
-        if (pos < end && *pos == '\r')
-            ++pos;
-        if (pos < end && *pos == '\n')
-            ++pos;
-        if (nextCr < pos)
-            nextCr = find(pos, '\r');
-        if (nextLf < pos)
-            nextLf = find(pos, '\n');
-    }
+    ForEachSceneLine({data, size},
+                     [&](std::size_t offset, std::size_t length) { lines.emplace_back(data + offset, length); });
     return lines;
 }
 
@@ -87,6 +106,7 @@ void FrameList::LoadFromFile(const std::string& path)
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw cannotOpen();
 
+    // The file's bytes become the list's buffer; the lines point into it where they lie.
     std::string content(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t filled = 0;
     while (filled < content.size()) {
@@ -102,20 +122,30 @@ void FrameList::LoadFromFile(const std::string& path)
     content.resize(filled);
     file.Close();
 
-    std::vector<std::string> lines = SplitSceneText(content.data(), content.size());
-    content = std::string(); // give the block back before the list settles
-    lines_ = std::move(lines);
+    // Counted first, so the offsets take exactly the room they need.
+    std::size_t count = 0;
+    ForEachSceneLine(content, [&count](std::size_t, std::size_t) { ++count; });
+    std::vector<Span> spans;
+    spans.reserve(count);
+    std::size_t used = 0;
+    ForEachSceneLine(content, [&](std::size_t offset, std::size_t size) {
+        spans.push_back({offset, size});
+        used += size;
+    });
+    bytes_ = std::move(content);
+    spans_ = std::move(spans);
+    unused_ = bytes_.size() - used;
 }
 
 void FrameList::SaveToFile(const std::string& path) const
 {
     std::size_t total = 0;
-    for (const std::string& line : lines_)
-        total += line.size() + 2;
+    for (const Span& span : spans_)
+        total += span.size + 2;
     std::string text;
     text.reserve(total);
-    for (const std::string& line : lines_) {
-        text += line;
+    for (const Span& span : spans_) {
+        text.append(bytes_, span.offset, span.size);
         text += "\r\n";
     }
     // The file is not shared while it is written: the lock the other program's open asks for.
