@@ -1,3 +1,4 @@
+#include "core/atomic_file.h"
 #include "saver/config_dialog.h"
 #include "saver/lent_run.h"
 #include "saver/modes.h"
@@ -39,6 +40,7 @@ Settings: the file named by NIGHTGLOW_REGISTRY, or the per-user store.
 
 int main(int argc, char** argv)
 {
+    nightglow::IgnoreFileSizeLimitSignal(); // a size limit fails the store's write, not the program
     // Before QApplication exists: it takes some options out of argv.
     const Mode mode = SelectMode(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
     switch (mode) {

@@ -32,7 +32,7 @@ public:
     void FormActivate();
     void FormKeyDown();
     void main_loop();
-    void restore_picture(const std::string& line);
+    void restore_picture(std::string_view line);
 
     const FrameList& frames() const { return frames_; }
     int frameIndex() const { return frameIndex_; }
