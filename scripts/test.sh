@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the whole suite twice:
-# once plain, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, then builds and runs the whole suite twice: once plain, once
+# under AddressSanitizer and UndefinedBehaviorSanitizer; between them builds the Debian
+# package and checks it unpacked in a throw-away folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,9 @@ export CTEST_OUTPUT_ON_FAILURE=1
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --timeout 300
+
+scripts/package.sh
+bash tests/install/package_test.sh build-package/nightglow_*.deb build/tests/install/check_icons
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DNIGHTGLOW_SANITIZE=ON -DNIGHTGLOW_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"

@@ -41,7 +41,7 @@ grep -qx 'MimeType=application/x-nightglow-scene;' "$share/applications/nightglo
 grep -qx 'Exec=nightglow-saver /c' "$share/applications/nightglow-saver-settings.desktop" || fail "the saver's Exec"
 
 # The file type as a file manager sees it: the shared MIME database built from the prefix.
-update-mime-database "$share/mime"
+XDG_DATA_HOME=$share XDG_DATA_DIRS=$share update-mime-database "$share/mime"
 printf 'ABCDEFGHI\r\n' >"$scratch/x.ngq"
 type=$(cd "$scratch" && XDG_DATA_HOME=$share XDG_DATA_DIRS=$share xdg-mime query filetype x.ngq)
 [ "$type" = application/x-nightglow-scene ] || fail "x.ngq is $type"
