@@ -61,9 +61,12 @@ for page in "$share"/man/man1/nightglow-editor.1.gz "$share"/man/man6/nightglow-
   [ -z "$warnings" ] || fail "man $(basename "$page"): $warnings"
 done
 
-out=$(appstreamcli validate --no-net "$share/metainfo/org.nightglow.editor.metainfo.xml" 2>&1) ||
-  fail "appstreamcli: $out"
-grep -Eq '^[EW]:' <<<"$out" && fail "appstreamcli: $out"
+# The file alone, then with the desktop entry its launchable names.
+for validate in "validate --no-net $share/metainfo/org.nightglow.editor.metainfo.xml" "validate-tree --no-net $prefix"; do
+  # shellcheck disable=SC2086 # the words of the command
+  out=$(appstreamcli $validate 2>&1) || fail "appstreamcli $validate: $out"
+  if grep -Eq '^[EW]:' <<<"$out"; then fail "appstreamcli $validate: $out"; fi
+done
 
 version=$("$prefix/bin/nightglow-editor" --version) || fail "the installed editor's --version"
 [ "$version" = "nightglow-editor 1.1" ] || fail "the installed editor says '$version'"
