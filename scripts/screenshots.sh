@@ -56,12 +56,12 @@ kill "$editor"
 
 # Scene and speed as the settings dialog stores them.
 store() {
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\r\n"ScreenSaverFile"="%s"\r\n"ScreenSaverSpeed"=dword:00000096\r\n' \
-    "$1" >"$NIGHTGLOW_REGISTRY"
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\r\n"ScreenSaverFile"="%s"\r\n"ScreenSaverSpeed"=dword:%08x\r\n' \
+    "$1" "$2" >"$NIGHTGLOW_REGISTRY"
 }
 # The dialog only shows the path, so it gets one as a user's would read rather than the
 # scratch folder's.
-store /home/ann/Shows/rings.ngq
+store /home/ann/Shows/rings.ngq 150
 "$build/saver/nightglow-saver" /c >"$work/dialog.log" 2>&1 &
 dialog=$!
 track "$dialog"
@@ -76,7 +76,9 @@ wait_for 60 painted || fail "the dialog is never painted"
 import -window "$window" "$docs/saver-settings.png"
 kill "$dialog"
 
-store "$scene"
+# Frame 1 alone, so the picture does not depend on when it is taken.
+head -n1 "$scene" >"$work/still.ngq"
+store "$work/still.ngq" 150
 # The player: full screen, the lights from (110, 110) on.
 "$build/saver/nightglow-saver" /s >"$work/player.log" 2>&1 &
 player=$!
@@ -85,4 +87,6 @@ wait_for 60 pixel_is 115 115 "${rgb[$first]}" || fail "the player shows no scene
 import -window root -crop 720x470+0+0 "$docs/player.png"
 xdotool key shift
 
+# Without time stamps, so pictures that did not change leave git nothing to commit.
+mogrify -strip -define png:exclude-chunks=date,time "$docs/editor.png" "$docs/saver-settings.png" "$docs/player.png"
 echo "pictures written to $docs: editor.png saver-settings.png player.png"
