@@ -24,7 +24,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 
 # Everything below /usr, where Debian's packages keep programs and their data; nothing for
 # building against Nightglow.
-files=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
+# Field 6 is the path; a link's target follows it.
+files=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
 stray=$(grep -Ev '^\./usr/(bin|libexec|share)/|^\./(usr/)?$' <<<"$files" || true)
 [ -z "$stray" ] || fail "files outside /usr/bin, /usr/libexec and /usr/share: $stray"
 grep -Eq '\.(a|h|cmake)$' <<<"$files" && fail "development files packaged: $(grep -E '\.(a|h|cmake)$' <<<"$files")"
