@@ -1,5 +1,6 @@
 #include "editor/about_box.h"
 
+#include "editor/readme_path.h"
 #include "platform/button_glyphs.h"
 #include "platform/caption_buttons.h"
 #include "platform/dialogs.h"
@@ -82,8 +83,9 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::CustomizeWind
 
 void TForm2::BitBtn1Click()
 {
-    // Resolved against the current directory; whether a viewer starts is not reported.
-    platform::CurrentDialogs().OpenDocument(QStringLiteral("readme.txt"));
+    // The current folder's read-me first, then the installed one; whether a viewer starts
+    // is not reported.
+    platform::CurrentDialogs().OpenDocument(ReadMePath());
 }
 
 void TForm2::BitBtn2Click()

@@ -11,6 +11,8 @@ packages=(
   xvfb xdotool imagemagick x11-utils openbox
   xscreensaver libxml2-utils procps
   fonts-dejavu-core fonts-liberation2 adwaita-icon-theme xdg-utils
+  # the installed tree and the Debian package, checked with the desktop's own tools
+  desktop-file-utils shared-mime-info libfile-mimeinfo-perl appstream man-db librsvg2-bin dpkg-dev lintian
 )
 
 missing=()

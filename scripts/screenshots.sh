@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Takes the pictures in docs/ from the real programs in an X server of their own: the editor
+# showing a scene, the screen saver's settings dialog and the full-screen player.
+# Usage: scripts/screenshots.sh [BUILD_DIR]   (default build; the programs must be built)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+docs=$PWD/docs
+source tests/support/x_session.sh
+mkdir -p "$docs"
+
+pixel() { # x y → #RRGGBB of the screen
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\{6\}' | head -1
+}
+pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+
+# Rings of colour around the middle of the 41 x 20 grid, one letter a light, column by
+# column; the second frame moves them outwards by one ring.
+scene=$work/rings.ngq
+awk 'BEGIN {
+  colours = "BCDEFGHI"
+  for (f = 0; f < 2; f++) {
+    line = ""
+    for (c = 0; c < 41; c++)
+      for (r = 0; r < 20; r++) {
+        d = sqrt((c - 20) ^ 2 + (r - 9.5) ^ 2)
+        line = line substr(colours, (int(d / 1.5) + 8 - f) % 8 + 1, 1)
+      }
+    printf "%s\r\n", line
+  }
+}' >"$scene"
+# Cell (0, 0) of frame 1: the colour the pictures wait for.
+first=$(head -c1 "$scene")
+declare -A rgb=([B]="#FFFFFF" [C]="#FFFF00" [D]="#FF0000" [E]="#0000FF" [F]="#008000" [G]="#800000" [H]="#800080" [I]="#FF00FF")
+
+start_x
+# The server resets when its last client leaves, refusing connections for a moment: one
+# client stays connected while the programs come and go.
+xprop -root -spy >/dev/null 2>&1 &
+track $!
+export HOME=$work XDG_RUNTIME_DIR=$work/runtime NIGHTGLOW_REGISTRY=$work/registry.reg
+mkdir -p "$work/runtime"
+chmod 700 "$work/runtime"
+
+# The editor with the scene opened from its command line, as the file manager does it.
+"$build/editor/nightglow-editor" "$scene" >"$work/editor.log" 2>&1 &
+editor=$!
+track "$editor"
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow$' | head -1) || fail "no editor window"
+info=$(xwininfo -id "$window")
+x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
+y=$(($(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info") + $(awk '/^ *Height:/ { print $NF }' <<<"$info") - 330))
+wait_for 60 pixel_is $((x + 15)) $((y + 33 + 15)) "${rgb[$first]}" || fail "the editor shows no scene"
+import -window "$window" "$docs/editor.png"
+kill "$editor"
+
+# Scene and speed as the settings dialog stores them.
+store() {
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\r\n"ScreenSaverFile"="%s"\r\n"ScreenSaverSpeed"=dword:%08x\r\n' \
+    "$1" "$2" >"$NIGHTGLOW_REGISTRY"
+}
+# The dialog only shows the path, so it gets one as a user's would read rather than the
+# scratch folder's.
+store /home/ann/Shows/rings.ngq 150
+"$build/saver/nightglow-saver" /c >"$work/dialog.log" 2>&1 &
+dialog=$!
+track "$dialog"
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Configure Nightglow Screen Saver$' | head -1) ||
+  fail "no settings dialog"
+# It reads the settings before it is shown; wait for its first paint.
+info=$(xwininfo -id "$window")
+x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
+y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
+painted() { ! pixel_is $((x + 2)) $((y + 2)) "#000000"; }
+wait_for 60 painted || fail "the dialog is never painted"
+import -window "$window" "$docs/saver-settings.png"
+kill "$dialog"
+
+# Frame 1 alone, so the picture does not depend on when it is taken.
+head -n1 "$scene" >"$work/still.ngq"
+store "$work/still.ngq" 150
+# The player: full screen, the lights from (110, 110) on.
+"$build/saver/nightglow-saver" /s >"$work/player.log" 2>&1 &
+player=$!
+track "$player"
+wait_for 60 pixel_is 115 115 "${rgb[$first]}" || fail "the player shows no scene"
+import -window root -crop 720x470+0+0 "$docs/player.png"
+xdotool key shift
+
+# Without time stamps, so pictures that did not change leave git nothing to commit.
+mogrify -strip -define png:exclude-chunks=date,time "$docs/editor.png" "$docs/saver-settings.png" "$docs/player.png"
+echo "pictures written to $docs: editor.png saver-settings.png player.png"
