@@ -24,10 +24,11 @@ quiet() {
 }
 
 share=$prefix/share
-for f in bin/nightglow-editor bin/nightglow-saver \
+for f in bin/nightglow-editor bin/nightglow-saver bin/nightglow-render \
   share/applications/nightglow-editor.desktop share/applications/nightglow-saver-settings.desktop \
   share/mime/packages/nightglow.xml share/metainfo/org.nightglow.editor.metainfo.xml \
-  share/man/man1/nightglow-editor.1.gz share/man/man6/nightglow-saver.6.gz \
+  share/man/man1/nightglow-editor.1.gz share/man/man1/nightglow-render.1.gz share/man/man6/nightglow-saver.6.gz \
+  share/xscreensaver/config/nightglow.xml share/nightglow/examples/banner.ngq \
   share/doc/nightglow/readme.txt share/doc/nightglow/copyright share/doc/nightglow/changelog.gz; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
@@ -55,7 +56,7 @@ comment=$(XDG_DATA_HOME=$share XDG_DATA_DIRS=$share perl -MFile::MimeInfo -e \
 
 "$check_icons" "$prefix" "$scratch" || fail "icons"
 
-for page in "$share"/man/man1/nightglow-editor.1.gz "$share"/man/man6/nightglow-saver.6.gz; do
+for page in "$share"/man/man1/nightglow-*.1.gz "$share"/man/man6/nightglow-saver.6.gz; do
   # man writes groff's warnings to standard error; the page itself goes nowhere.
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man $page failed"
   [ -z "$warnings" ] || fail "man $(basename "$page"): $warnings"
@@ -67,6 +68,10 @@ for validate in "validate --no-net $share/metainfo/org.nightglow.editor.metainfo
   out=$(appstreamcli $validate 2>&1) || fail "appstreamcli $validate: $out"
   if grep -Eq '^[EW]:' <<<"$out"; then fail "appstreamcli $validate: $out"; fi
 done
+
+# XScreenSaver finds hacks in libexec/xscreensaver: the link must reach the installed saver.
+[ "$(readlink -f "$prefix/libexec/xscreensaver/nightglow")" = "$(readlink -f "$prefix/bin/nightglow-saver")" ] ||
+  fail "libexec/xscreensaver/nightglow does not lead to the saver"
 
 version=$("$prefix/bin/nightglow-editor" --version) || fail "the installed editor's --version"
 [ "$version" = "nightglow-editor 1.1" ] || fail "the installed editor says '$version'"
