@@ -81,7 +81,7 @@ std::optional<NamePattern> NamePattern::Parse(const std::string& name)
             while (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j])))
                 precision.push_back(name[j++]);
             if (precision.empty())
-                precision = "0";
+                precision.push_back('0'); // "%.d" is "%.0d"
         }
         if (j >= name.size() || !std::strchr("diu", name[j]) || name[j] == '\0' || width.size() > 2
             || precision.size() > 2)

@@ -10,6 +10,12 @@ namespace nightglow::render {
 
 Progress::Progress(int total, bool enabled) : total_(total), enabled_(enabled && ::isatty(STDERR_FILENO) == 1) {}
 
+Progress::~Progress()
+{
+    if (shown_ && !finished_)
+        std::fputc('\n', stderr);
+}
+
 void Progress::Update(int done)
 {
     if (!enabled_)
@@ -23,9 +29,10 @@ void Progress::Update(int done)
 
 void Progress::Finish()
 {
-    if (!shown_)
+    if (!shown_ || finished_)
         return;
     Show(total_);
+    finished_ = true;
     std::fputc('\n', stderr);
     std::fflush(stderr);
 }

@@ -10,6 +10,9 @@ namespace nightglow::render {
 class Progress {
 public:
     Progress(int total, bool enabled);
+    ~Progress(); // ends a line left open by an error, so its message starts a line of its own
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
     void Update(int done);
     void Finish(); // the last count and the end of the line, if the line was ever shown
 
@@ -20,6 +23,7 @@ private:
     int total_;
     bool enabled_;
     bool shown_ = false;
+    bool finished_ = false;
     Clock::time_point start_ = Clock::now();
     Clock::time_point next_ = start_ + std::chrono::seconds(1);
 };

@@ -73,8 +73,10 @@ double CpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Each repetition decodes the 100,000 frames alone (restore_picture with the saver's settings,
-// as FramePainter calls it) and then renders them to a GIF; both CPU times go into the counters.
+// Each repetition decodes the first Arg frames of the 100,000-frame scene alone (restore_picture
+// with the saver's settings, as FramePainter calls it) and then renders the same frames to a GIF;
+// both CPU times go into the counters. The whole scene is 100000; a prefix gives the same rates
+// (the scene is 64 random frames in turn) when the machine is too busy for the whole.
 void BM_SceneToGifAgainstDecodeOnly(benchmark::State& state)
 {
     static const FrameList frames = CoreBenchScene();
@@ -85,26 +87,32 @@ void BM_SceneToGifAgainstDecodeOnly(benchmark::State& state)
         canvas.Pen.Color = clBlack;
         canvas.Brush.Color = clBlack;
         canvas.Rectangle(0, 0, 606, 354);
-        for (int i = 0; i < frames.Count(); ++i) {
+        const int count = static_cast<int>(state.range(0));
+        for (int i = 0; i < count; ++i) {
             TColor colour = clBlack;
             restore_picture(canvas, frames.Get(i), DecodeSettings{100, 100, true}, colour);
             benchmark::DoNotOptimize(canvas.Bits());
         }
         const double decoded = CpuSeconds();
-        Render(GifOptions(output, Look::saver), frames, 1, frames.Count());
+        Render(GifOptions(output, Look::saver), frames, 1, count);
         const double rendered = CpuSeconds();
 
         const double decode = decoded - start;
         const double render = rendered - decoded;
         state.SetIterationTime(render);
-        state.counters["decode_fps"] = frames.Count() / decode;
-        state.counters["render_fps"] = frames.Count() / render;
+        state.counters["decode_fps"] = count / decode;
+        state.counters["render_fps"] = count / render;
         state.counters["render_over_decode"] = render / decode;
         state.counters["gif_MB"] = static_cast<double>(FileSize(output)) / 1e6;
     }
     std::remove(output.c_str());
 }
-BENCHMARK(BM_SceneToGifAgainstDecodeOnly)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_SceneToGifAgainstDecodeOnly)
+    ->Arg(kSceneFrames)
+    ->Arg(10000)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 // A GIF that stores every frame whole: the same palette, no rectangles, no transparency, no merging.
 long long WholeFrameGifBytes(const std::vector<std::string>& lines, Look look)

@@ -13,6 +13,11 @@ struct ErrorCase {
     std::string message; // the first line of standard error; {dir} stands for the folder
 };
 
+void PrintTo(const ErrorCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 std::string Expand(std::string text, const std::string& dir)
 {
     for (const auto& [key, value] : {std::pair<std::string, std::string>{"{scene}", dir + "/three.ngq"},
