@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace nightglow {
 
 Canvas::Canvas(int width, int height)
     : width_(std::max(width, 0))
     , height_(std::max(height, 0))
-    , pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), clWhite)
+    , pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Stored(clWhite))
+    , changed_{0, 0, width_, height_} // never shown yet
 {
 }
 
@@ -16,14 +19,30 @@ TColor Canvas::Pixels(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return clNone;
-    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+    return Stored(pixels_[static_cast<std::size_t>(y) * width_ + x]);
 }
 
 void Canvas::SetPixel(int x, int y, TColor color)
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
-    pixels_[static_cast<std::size_t>(y) * width_ + x] = color;
+    pixels_[static_cast<std::size_t>(y) * width_ + x] = Stored(color);
+    MarkChanged(x, y, x + 1, y + 1);
+}
+
+Canvas::Area Canvas::TakeChangedArea()
+{
+    return std::exchange(changed_, Area{});
+}
+
+void Canvas::MarkChanged(int left, int top, int right, int bottom)
+{
+    if (changed_.empty()) {
+        changed_ = {left, top, right, bottom};
+        return;
+    }
+    changed_ = {std::min(changed_.left, left), std::min(changed_.top, top), std::max(changed_.right, right),
+                std::max(changed_.bottom, bottom)};
 }
 
 void Canvas::FillSpan(int y, int x1, int x2, TColor color)
@@ -34,8 +53,9 @@ void Canvas::FillSpan(int y, int x1, int x2, TColor color)
     x2 = std::min(x2, width_ - 1);
     if (x1 > x2)
         return;
-    TColor* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
-    std::fill(row + x1, row + x2 + 1, color);
+    std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+    std::fill(row + x1, row + x2 + 1, Stored(color));
+    MarkChanged(x1, y, x2 + 1, y + 1);
 }
 
 namespace {
@@ -50,13 +70,51 @@ int HalfSpan(double radiusX, double radiusY, double dy)
     return static_cast<int>(std::floor(radiusX * std::sqrt(t) + 1e-9));
 }
 
+// Four pixels in one register (a GCC and Clang vector type; SSE2 on any x86-64).
+using FourPixels = std::uint32_t __attribute__((vector_size(16)));
+
+FourPixels Load(const std::uint32_t* at)
+{
+    FourPixels v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+template <typename T>
+T Colours(T ringMask, T fillMask, T ring, T fill)
+{
+    return (ring & ringMask) | (fill & fillMask);
+}
+
+// Draws `count` pixels of the shape's span on one row of an ellipse from its masks. No pixel is
+// read and nothing branches per pixel, so a light's row is two or three vector stores. The last
+// four may overlap the ones before: they hold the same values.
+void StampSpan(std::uint32_t* line, const std::uint32_t* ringMask, const std::uint32_t* fillMask, int count,
+               std::uint32_t ring, std::uint32_t fill)
+{
+    if (count < 4) {
+        for (int x = 0; x < count; ++x)
+            line[x] = Colours(ringMask[x], fillMask[x], ring, fill);
+        return;
+    }
+    const FourPixels rings = {ring, ring, ring, ring};
+    const FourPixels fills = {fill, fill, fill, fill};
+    auto store = [&](int x) {
+        const FourPixels v = Colours(Load(ringMask + x), Load(fillMask + x), rings, fills);
+        std::memcpy(line + x, &v, sizeof v);
+    };
+    for (int x = 0; x < count - 4; x += 4)
+        store(x);
+    store(count - 4);
+}
+
 } // namespace
 
 const Canvas::EllipseShape& Canvas::ShapeFor(int w, int h)
 {
     if (shape_.width == w && shape_.height == h)
         return shape_;
-    shape_ = EllipseShape{w, h, {}};
+    shape_ = EllipseShape{w, h, {}, {}, {}};
     shape_.rows.resize(static_cast<std::size_t>(h));
     const double radiusX = w / 2.0;
     const double radiusY = h / 2.0;
@@ -86,6 +144,19 @@ const Canvas::EllipseShape& Canvas::ShapeFor(int w, int h)
         r.innerLo = std::max({r.lo + 1, above.lo, below.lo});
         r.innerHi = std::min({r.hi - 1, above.hi, below.hi});
     }
+    const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    shape_.ring.assign(size, 0);
+    shape_.fill.assign(size, 0);
+    for (int row = 0; row < h; ++row) {
+        const EllipseRow& r = shape_.rows[static_cast<std::size_t>(row)];
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at = static_cast<std::size_t>(row) * w + x;
+            const bool onShape = x >= r.lo && x <= r.hi;
+            const bool inside = x >= r.innerLo && x <= r.innerHi;
+            if (onShape)
+                (inside ? shape_.fill : shape_.ring)[at] = ~0u;
+        }
+    }
     return shape_;
 }
 
@@ -104,38 +175,26 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2)
     if (x2 - x1 <= 0 || y2 - y1 <= 0)
         return;
     const EllipseShape& shape = ShapeFor(x2 - x1, y2 - y1);
-    if (outlined && x1 >= 0 && y1 >= 0 && x2 <= width_ && y2 <= height_) {
-        // Wholly on the surface, as every light is: no clipping per span.
-        for (int row = 0; row < shape.height; ++row) {
-            const EllipseRow& r = shape.rows[static_cast<std::size_t>(row)];
-            if (r.lo > r.hi)
-                continue;
-            TColor* line = pixels_.data() + static_cast<std::size_t>(y1 + row) * width_ + x1;
-            const bool filled = r.innerLo <= r.innerHi;
-            const int ringEnd = filled ? r.innerLo : r.hi + 1;
-            std::fill(line + r.lo, line + ringEnd, Pen.Color);
-            if (filled) {
-                std::fill(line + r.innerLo, line + r.innerHi + 1, Brush.Color);
-                std::fill(line + r.innerHi + 1, line + r.hi + 1, Pen.Color);
-            }
-        }
+    // Clip once: the columns and rows of the box that lie on the surface.
+    const int left = std::max(0, -x1);
+    const int right = std::min(shape.width, width_ - x1);
+    const int top = std::max(0, -y1);
+    const int bottom = std::min(shape.height, height_ - y1);
+    if (left >= right || top >= bottom)
         return;
-    }
-    for (int row = 0; row < shape.height; ++row) {
+    const std::uint32_t ring = Stored(outlined ? Pen.Color : Brush.Color);
+    const std::uint32_t fill = Stored(Brush.Color);
+    for (int row = top; row < bottom; ++row) {
         const EllipseRow& r = shape.rows[static_cast<std::size_t>(row)];
-        if (r.lo > r.hi)
+        const int from = std::max(r.lo, left);
+        const int to = std::min(r.hi + 1, right);
+        if (from >= to)
             continue;
-        const int y = y1 + row;
-        if (!outlined) {
-            FillSpan(y, x1 + r.lo, x1 + r.hi, Brush.Color);
-        } else if (r.innerLo > r.innerHi) {
-            FillSpan(y, x1 + r.lo, x1 + r.hi, Pen.Color);
-        } else {
-            FillSpan(y, x1 + r.lo, x1 + r.innerLo - 1, Pen.Color);
-            FillSpan(y, x1 + r.innerLo, x1 + r.innerHi, Brush.Color);
-            FillSpan(y, x1 + r.innerHi + 1, x1 + r.hi, Pen.Color);
-        }
+        const std::size_t at = static_cast<std::size_t>(row) * shape.width + from;
+        StampSpan(pixels_.data() + static_cast<std::size_t>(y1 + row) * width_ + (x1 + from), shape.ring.data() + at,
+                  shape.fill.data() + at, to - from, ring, fill);
     }
+    MarkChanged(x1 + left, y1 + top, x1 + right, y1 + bottom);
 }
 
 void Canvas::Rectangle(int x1, int y1, int x2, int y2)
@@ -169,7 +228,8 @@ void Canvas::FloodFill(int x, int y, TColor border, TFillStyle)
     // Scanline fill with a visited mark, so a brush equal to the area's colour still ends.
     std::vector<unsigned char> seen(pixels_.size(), 0);
     auto index = [this](int px, int py) { return static_cast<std::size_t>(py) * width_ + px; };
-    auto fillable = [&](int px, int py) { return !seen[index(px, py)] && pixels_[index(px, py)] != border; };
+    const std::uint32_t stopAt = Stored(border);
+    auto fillable = [&](int px, int py) { return !seen[index(px, py)] && pixels_[index(px, py)] != stopAt; };
     std::vector<std::pair<int, int>> stack{{x, y}};
     while (!stack.empty()) {
         auto [sx, sy] = stack.back();
@@ -184,8 +244,9 @@ void Canvas::FloodFill(int x, int y, TColor border, TFillStyle)
             ++hi;
         for (int px = lo; px <= hi; ++px) {
             seen[index(px, sy)] = 1;
-            pixels_[index(px, sy)] = Brush.Color;
+            pixels_[index(px, sy)] = Stored(Brush.Color);
         }
+        MarkChanged(lo, sy, hi + 1, sy + 1);
         for (int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= height_)
                 continue;

@@ -2,6 +2,7 @@
 
 #include "core/colors.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace nightglow {
@@ -47,10 +48,21 @@ public:
     TColor Pixels(int x, int y) const;
     void SetPixel(int x, int y, TColor color);
 
-    // Row-major, Width() × Height() values.
-    const TColor* Bits() const { return pixels_.data(); }
+    // The pixels as stored, row-major, Width() × Height() values: each TColor with its top byte
+    // inverted. A colour 0x00BBGGRR then lies in memory (little-endian) as red, green, blue, 0xFF,
+    // an opaque RGBX pixel that a toolkit shows straight from this buffer, without a copy.
+    const std::uint32_t* Bits() const { return pixels_.data(); }
+
+    // The box drawn on since the last call, half-open and clipped to the surface; empty if none.
+    struct Area {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool empty() const { return left >= right || top >= bottom; }
+    };
+    Area TakeChangedArea();
 
 private:
+    static constexpr std::uint32_t Stored(TColor color) { return color ^ 0xFF000000u; }
+
     // The pixel rows of an ellipse of one box size: its span and the part inside the ring.
     struct EllipseRow {
         int lo, hi, innerLo, innerHi;
@@ -59,15 +71,19 @@ private:
         int width = 0;
         int height = 0;
         std::vector<EllipseRow> rows;
+        // Per pixel of the box, all ones where it is ring, where it is fill.
+        std::vector<std::uint32_t> ring, fill;
     };
     const EllipseShape& ShapeFor(int width, int height);
 
-    void FillSpan(int y, int x1, int x2, TColor color); // x1 … x2 inclusive, clipped
+    void FillSpan(int y, int x1, int x2, TColor color);         // x1 … x2 inclusive, clipped
+    void MarkChanged(int left, int top, int right, int bottom); // already clipped
 
     int width_;
     int height_;
-    std::vector<TColor> pixels_;
+    std::vector<std::uint32_t> pixels_;
     EllipseShape shape_; // every ellipse of the system is 11 × 11: worth keeping
+    Area changed_;
 };
 
 } // namespace nightglow
