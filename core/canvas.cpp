@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace nightglow {
@@ -80,48 +81,20 @@ FourPixels Load(const std::uint32_t* at)
     return v;
 }
 
-template <typename T>
-T Colours(T ringMask, T fillMask, T ring, T fill)
-{
-    return (ring & ringMask) | (fill & fillMask);
-}
+// Each row of the ellipse inscribed in a w × h box: its span, and the part inside the ring.
+struct EllipseRow {
+    int lo, hi, innerLo, innerHi;
+};
 
-// Draws `count` pixels of the shape's span on one row of an ellipse from its masks. No pixel is
-// read and nothing branches per pixel, so a light's row is two or three vector stores. The last
-// four may overlap the ones before: they hold the same values.
-void StampSpan(std::uint32_t* line, const std::uint32_t* ringMask, const std::uint32_t* fillMask, int count,
-               std::uint32_t ring, std::uint32_t fill)
+std::vector<EllipseRow> EllipseRows(int w, int h)
 {
-    if (count < 4) {
-        for (int x = 0; x < count; ++x)
-            line[x] = Colours(ringMask[x], fillMask[x], ring, fill);
-        return;
-    }
-    const FourPixels rings = {ring, ring, ring, ring};
-    const FourPixels fills = {fill, fill, fill, fill};
-    auto store = [&](int x) {
-        const FourPixels v = Colours(Load(ringMask + x), Load(fillMask + x), rings, fills);
-        std::memcpy(line + x, &v, sizeof v);
-    };
-    for (int x = 0; x < count - 4; x += 4)
-        store(x);
-    store(count - 4);
-}
-
-} // namespace
-
-const Canvas::EllipseShape& Canvas::ShapeFor(int w, int h)
-{
-    if (shape_.width == w && shape_.height == h)
-        return shape_;
-    shape_ = EllipseShape{w, h, {}, {}, {}};
-    shape_.rows.resize(static_cast<std::size_t>(h));
+    std::vector<EllipseRow> rows(static_cast<std::size_t>(h));
     const double radiusX = w / 2.0;
     const double radiusY = h / 2.0;
     const double centreY = (h - 1) / 2.0;
     for (int row = 0; row < h; ++row) {
         const int half = HalfSpan(radiusX, radiusY, row - centreY);
-        EllipseRow& r = shape_.rows[static_cast<std::size_t>(row)];
+        EllipseRow& r = rows[static_cast<std::size_t>(row)];
         if (half < 0) {
             r = {1, 0, 1, 0};
             continue;
@@ -133,30 +106,50 @@ const Canvas::EllipseShape& Canvas::ShapeFor(int w, int h)
     // A pixel is on the ring when one of its four neighbours lies outside the shape; that keeps
     // the ring closed against a 4-connected fill. What remains inside is [innerLo, innerHi].
     for (int row = 0; row < h; ++row) {
-        EllipseRow& r = shape_.rows[static_cast<std::size_t>(row)];
+        EllipseRow& r = rows[static_cast<std::size_t>(row)];
         if (row == 0 || row == h - 1) {
             r.innerLo = 1;
             r.innerHi = 0;
             continue;
         }
-        const EllipseRow& above = shape_.rows[static_cast<std::size_t>(row - 1)];
-        const EllipseRow& below = shape_.rows[static_cast<std::size_t>(row + 1)];
+        const EllipseRow& above = rows[static_cast<std::size_t>(row - 1)];
+        const EllipseRow& below = rows[static_cast<std::size_t>(row + 1)];
         r.innerLo = std::max({r.lo + 1, above.lo, below.lo});
         r.innerHi = std::min({r.hi - 1, above.hi, below.hi});
     }
-    const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    shape_.ring.assign(size, 0);
-    shape_.fill.assign(size, 0);
+    return rows;
+}
+
+} // namespace
+
+const Canvas::EllipseShape& Canvas::ShapeFor(int w, int h)
+{
+    if (shape_.width == w && shape_.height == h)
+        return shape_;
+    // Four pixels a step; a span of four or more ends with a step flush with its end, which may
+    // overlap the one before (the same values again). Shorter spans go pixel by pixel, last.
+    shape_ = EllipseShape{w, h, {}, 0};
+    std::vector<EllipseStep> singles;
+    const std::vector<EllipseRow> rows = EllipseRows(w, h);
     for (int row = 0; row < h; ++row) {
-        const EllipseRow& r = shape_.rows[static_cast<std::size_t>(row)];
-        for (int x = 0; x < w; ++x) {
-            const std::size_t at = static_cast<std::size_t>(row) * w + x;
-            const bool onShape = x >= r.lo && x <= r.hi;
-            const bool inside = x >= r.innerLo && x <= r.innerHi;
-            if (onShape)
-                (inside ? shape_.fill : shape_.ring)[at] = ~0u;
+        const EllipseRow& r = rows[static_cast<std::size_t>(row)];
+        auto add = [&](int column, int count) {
+            EllipseStep step{{}, static_cast<std::ptrdiff_t>(row) * width_ + column, column, row, count};
+            for (int i = 0; i < count; ++i)
+                step.ring[i] = column + i >= r.innerLo && column + i <= r.innerHi ? 0 : ~0u;
+            (count == 4 ? shape_.steps : singles).push_back(step);
+        };
+        if (r.hi - r.lo + 1 >= 4) {
+            for (int column = r.lo; column < r.hi - 3; column += 4)
+                add(column, 4);
+            add(r.hi - 3, 4);
+        } else {
+            for (int column = r.lo; column <= r.hi; ++column)
+                add(column, 1);
         }
     }
+    shape_.fours = shape_.steps.size();
+    shape_.steps.insert(shape_.steps.end(), singles.begin(), singles.end());
     return shape_;
 }
 
@@ -182,18 +175,39 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2)
     const int bottom = std::min(shape.height, height_ - y1);
     if (left >= right || top >= bottom)
         return;
-    const std::uint32_t ring = Stored(outlined ? Pen.Color : Brush.Color);
+    // Each pixel is fill, or ring where its mask says so: fill ^ ((fill ^ ring) & mask).
     const std::uint32_t fill = Stored(Brush.Color);
-    for (int row = top; row < bottom; ++row) {
-        const EllipseRow& r = shape.rows[static_cast<std::size_t>(row)];
-        const int from = std::max(r.lo, left);
-        const int to = std::min(r.hi + 1, right);
-        if (from >= to)
-            continue;
-        const std::size_t at = static_cast<std::size_t>(row) * shape.width + from;
-        StampSpan(pixels_.data() + static_cast<std::size_t>(y1 + row) * width_ + (x1 + from), shape.ring.data() + at,
-                  shape.fill.data() + at, to - from, ring, fill);
-    }
+    const std::uint32_t toRing = fill ^ Stored(outlined ? Pen.Color : Brush.Color);
+    const FourPixels fills = FourPixels{} + fill;
+    const FourPixels toRings = FourPixels{} + toRing;
+    std::uint32_t* const pixels = pixels_.data();
+    const std::ptrdiff_t corner = static_cast<std::ptrdiff_t>(y1) * width_ + x1; // may lie off the surface
+    // No read of the surface and no branch on a pixel: a whole light is about thirty vector
+    // stores. The loop is compiled twice, for a whole box and for one cut by the edges.
+    auto draw = [&](auto whole) {
+        // Locals, so the compiler need not reload them after every store to the surface.
+        const EllipseStep* const steps = shape.steps.data();
+        const std::size_t count = shape.steps.size();
+        std::size_t next = 0;
+        if constexpr (whole) {
+            for (const std::size_t fours = shape.fours; next < fours; ++next) {
+                const FourPixels v = fills ^ (toRings & Load(steps[next].ring));
+                std::memcpy(pixels + (corner + steps[next].at), &v, sizeof v);
+            }
+        }
+        for (; next < count; ++next) {
+            const EllipseStep& step = steps[next];
+            for (int i = 0; i < step.count; ++i) {
+                const int column = step.column + i;
+                if (column >= left && column < right && step.row >= top && step.row < bottom)
+                    pixels[corner + step.at + i] = fill ^ (toRing & step.ring[i]);
+            }
+        }
+    };
+    if (left == 0 && top == 0 && right == shape.width && bottom == shape.height)
+        draw(std::true_type{});
+    else
+        draw(std::false_type{});
     MarkChanged(x1 + left, y1 + top, x1 + right, y1 + bottom);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/colors.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -63,16 +64,20 @@ public:
 private:
     static constexpr std::uint32_t Stored(TColor color) { return color ^ 0xFF000000u; }
 
-    // The pixel rows of an ellipse of one box size: its span and the part inside the ring.
-    struct EllipseRow {
-        int lo, hi, innerLo, innerHi;
+    // One store of an ellipse: `count` pixels (four or one) of a row, all ones in `ring` where a
+    // pixel is ring rather than fill, at (column, row) of the box and `at` pixels past its corner.
+    struct EllipseStep {
+        alignas(16) std::uint32_t ring[4];
+        std::ptrdiff_t at;
+        int column, row, count;
     };
+    // How to draw an ellipse of one box size on this surface, worked out once: the steps of four
+    // pixels first, then the single pixels of spans shorter than four.
     struct EllipseShape {
         int width = 0;
         int height = 0;
-        std::vector<EllipseRow> rows;
-        // Per pixel of the box, all ones where it is ring, where it is fill.
-        std::vector<std::uint32_t> ring, fill;
+        std::vector<EllipseStep> steps;
+        std::size_t fours = 0;
     };
     const EllipseShape& ShapeFor(int width, int height);
 
