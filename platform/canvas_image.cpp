@@ -5,27 +5,14 @@
 
 namespace nightglow::platform {
 
-namespace {
-
-// TColor is 0x00BBGGRR, QRgb 0xAARRGGBB.
-inline QRgb ToQRgb(TColor color)
-{
-    return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
-}
-
-} // namespace
-
 QImage ToQImage(const Canvas& canvas, const QRect& part)
 {
     const QRect area = part.intersected(QRect(0, 0, canvas.Width(), canvas.Height()));
-    QImage image(area.size(), QImage::Format_RGB32);
-    for (int y = 0; y < area.height(); ++y) {
-        const TColor* source = canvas.Bits() + static_cast<std::size_t>(area.top() + y) * canvas.Width() + area.left();
-        auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < area.width(); ++x)
-            target[x] = ToQRgb(source[x]);
-    }
-    return image;
+    if (area.isEmpty())
+        return QImage();
+    const std::uint32_t* corner = canvas.Bits() + static_cast<std::size_t>(area.top()) * canvas.Width() + area.left();
+    return QImage(reinterpret_cast<const uchar*>(corner), area.width(), area.height(),
+                  static_cast<qsizetype>(canvas.Width()) * sizeof *corner, QImage::Format_RGBX8888);
 }
 
 QImage ToQImage(const Canvas& canvas)
@@ -42,6 +29,17 @@ Canvas& TImage::canvas()
     if (!canvas_)
         canvas_ = std::make_unique<Canvas>(width(), height());
     return *canvas_;
+}
+
+void TImage::changed()
+{
+    if (!canvas_) {
+        update();
+        return;
+    }
+    const Canvas::Area area = canvas_->TakeChangedArea();
+    if (!area.empty())
+        update(area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 
 void TImage::paintEvent(QPaintEvent* event)

@@ -10,7 +10,9 @@
 
 namespace nightglow::platform {
 
-// The canvas's pixels as a QImage (RGB32), whole or a part of it.
+// The canvas's pixels as a QImage, whole or a part of it. No copy: the image reads the canvas's
+// own buffer (opaque RGBX, see Canvas::Bits), so it is valid while the canvas lives and shows
+// later drawing too; QPainter converts it to the screen's format with its own routines.
 QImage ToQImage(const Canvas& canvas);
 QImage ToQImage(const Canvas& canvas, const QRect& part);
 
@@ -26,8 +28,8 @@ public:
     Canvas& canvas(); // creates the canvas on first use
     bool hasCanvas() const { return canvas_ != nullptr; }
 
-    // Call after drawing on the canvas so the control shows it.
-    void changed() { update(); }
+    // Call after drawing on the canvas so the control shows it; repaints only what was drawn on.
+    void changed();
 
 signals:
     void mouseDown(Qt::MouseButton button, int x, int y);
