@@ -1,7 +1,7 @@
 #include "platform/canvas_image.h"
 
 #include <QMouseEvent>
-#include <QPainter>
+#include <QPaintEvent>
 
 namespace nightglow::platform {
 
@@ -12,7 +12,7 @@ QImage ToQImage(const Canvas& canvas, const QRect& part)
         return QImage();
     const std::uint32_t* corner = canvas.Bits() + static_cast<std::size_t>(area.top()) * canvas.Width() + area.left();
     return QImage(reinterpret_cast<const uchar*>(corner), area.width(), area.height(),
-                  static_cast<qsizetype>(canvas.Width()) * sizeof *corner, QImage::Format_RGBX8888);
+                  static_cast<qsizetype>(canvas.Width()) * sizeof *corner, QImage::Format_RGB32);
 }
 
 QImage ToQImage(const Canvas& canvas)
@@ -20,7 +20,29 @@ QImage ToQImage(const Canvas& canvas)
     return ToQImage(canvas, QRect(0, 0, canvas.Width(), canvas.Height()));
 }
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {}
+void PaintCanvas(QPainter& painter, const Canvas& canvas, const QRegion& region, const QBrush& beyond)
+{
+    const QRect stored(0, 0, canvas.Width(), canvas.Height());
+    for (const QRect& part : region) {
+        const QRect shown = part.intersected(stored);
+        if (!shown.isEmpty())
+            painter.drawImage(shown.topLeft(), ToQImage(canvas, shown));
+    }
+    const QRegion rest = region.subtracted(stored);
+    if (rest.isEmpty())
+        return;
+    painter.save();
+    painter.setClipRegion(rest);
+    painter.fillRect(rest.boundingRect(), beyond);
+    painter.restore();
+}
+
+TImage::TImage(QWidget* parent) : QWidget(parent)
+{
+    // paintEvent paints every pixel, so Qt need not paint the parent's background under the
+    // canvas first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 TImage::~TImage() = default;
 
@@ -44,13 +66,12 @@ void TImage::changed()
 
 void TImage::paintEvent(QPaintEvent* event)
 {
-    if (!canvas_)
-        return;
-    const QRect part = event->rect().intersected(QRect(0, 0, canvas_->Width(), canvas_->Height()));
-    if (part.isEmpty())
-        return;
     QPainter painter(this);
-    painter.drawImage(part.topLeft(), ToQImage(*canvas_, part));
+    const QBrush background = palette().brush(QPalette::Window);
+    if (canvas_)
+        PaintCanvas(painter, *canvas_, event->region(), background);
+    else
+        painter.fillRect(event->rect(), background);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)
