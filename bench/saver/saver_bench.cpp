@@ -1,6 +1,8 @@
 // The player's pace: passes of its loop per second next to a bare processEvents() loop, frames
 // per second at the default speed, and what an uncovered screen costs to repaint.
 // Runs on the platform Qt picks: offscreen without a display, X11 with DISPLAY set.
+#include "bench/ratio.h"
+#include "core/frame_codec.h"
 #include "core/grid.h"
 #include "platform/canvas_image.h"
 #include "saver/player_window.h"
@@ -79,15 +81,32 @@ void BM_BareProcessEventsLoop(benchmark::State& state)
 }
 BENCHMARK(BM_BareProcessEventsLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The real loop of the player, from its first pass to the key that ends it.
+// The real loop of the player, from its first pass to the key that ends it. At speed 0, where
+// every pass draws, a frame is also set against its floor: decoding one on a canvas of the
+// player's plus one bare pump call with the player on screen, timed in this run first.
 void BM_PlayerLoop(benchmark::State& state)
 {
     const Setting setting(static_cast<std::int32_t>(state.range(0)));
     const int total = static_cast<int>(state.range(1));
-    double passes = 0, frames = 0, seconds = 0;
+    double passes = 0, frames = 0, seconds = 0, cpuSeconds = 0;
+    bench::Stopwatch pump, decoding;
     for (auto _ : state) {
         saver::TForm1 form;
         form.show();
+        if (state.range(0) == 0) {
+            constexpr int kFloorRounds = 2000;
+            pump.Time(kFloorRounds, [] {
+                for (int i = 0; i < kFloorRounds; ++i)
+                    QCoreApplication::processEvents();
+            });
+            Canvas canvas(form.lights().Width(), form.lights().Height());
+            decoding.Time(kFloorRounds, [&] {
+                TColor colour = clBlack;
+                for (int i = 0; i < kFloorRounds; ++i)
+                    restore_picture(canvas, form.frames().Get(i % form.frames().Count()),
+                                    DecodeSettings{saver::TForm1::kOriginX, saver::TForm1::kOriginY, true}, colour);
+            });
+        }
         int pass = 0;
         int steps = 0;
         form.setPassObserver([&] {
@@ -97,7 +116,9 @@ void BM_PlayerLoop(benchmark::State& state)
                 QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier));
         });
         const auto start = Clock::now();
+        const double cpuStart = bench::CpuSeconds();
         form.FormActivate();
+        cpuSeconds += bench::CpuSeconds() - cpuStart;
         const double took = Seconds(Clock::now() - start);
         state.SetIterationTime(took);
         passes += pass;
@@ -106,6 +127,9 @@ void BM_PlayerLoop(benchmark::State& state)
     }
     state.counters["passes_per_s"] = passes / seconds;
     state.counters["frames_per_s"] = frames / seconds;
+    if (state.range(0) == 0)
+        bench::ReportRatio(state, cpuSeconds * 1e6 / frames,
+                           decoding.MicrosecondsPerUnit() + pump.MicrosecondsPerUnit());
 }
 BENCHMARK(BM_PlayerLoop)
     ->Args({INT32_MAX, kPasses}) // never a frame: the loop alone
