@@ -81,32 +81,44 @@ void BM_BareProcessEventsLoop(benchmark::State& state)
 }
 BENCHMARK(BM_BareProcessEventsLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The real loop of the player, from its first pass to the key that ends it. At speed 0, where
-// every pass draws, a frame is also set against its floor: decoding one on a canvas of the
-// player's plus one bare pump call with the player on screen, timed in this run first.
+// The floor of a frame of the player: decoding one on a canvas of the player's, with its
+// settings, plus one bare pump call with a full-screen window shown. The player is made but
+// not shown: shown, its activation would start its loop inside this pump.
+double FrameFloorMicroseconds()
+{
+    constexpr int kRounds = 2000;
+    bench::Stopwatch pump, decoding;
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    window.show();
+    QCoreApplication::processEvents();
+    pump.Time(kRounds, [] {
+        for (int i = 0; i < kRounds; ++i)
+            QCoreApplication::processEvents();
+    });
+    const saver::TForm1 player;
+    Canvas canvas(player.lights().Width(), player.lights().Height());
+    const DecodeSettings settings{saver::TForm1::kOriginX, saver::TForm1::kOriginY, true};
+    decoding.Time(kRounds, [&] {
+        for (int i = 0; i < kRounds; ++i) {
+            TColor colour = clBlack;
+            restore_picture(canvas, player.frames().Get(i % player.frames().Count()), settings, colour);
+        }
+    });
+    return pump.MicrosecondsPerUnit() + decoding.MicrosecondsPerUnit();
+}
+
+// The real loop of the player, from its first pass to the key that ends it. At speed 0 every
+// pass draws a frame, which is set against its floor, timed in this run first.
 void BM_PlayerLoop(benchmark::State& state)
 {
     const Setting setting(static_cast<std::int32_t>(state.range(0)));
     const int total = static_cast<int>(state.range(1));
+    const double floorUs = state.range(0) == 0 ? FrameFloorMicroseconds() : 0.0;
     double passes = 0, frames = 0, seconds = 0, cpuSeconds = 0;
-    bench::Stopwatch pump, decoding;
     for (auto _ : state) {
         saver::TForm1 form;
         form.show();
-        if (state.range(0) == 0) {
-            constexpr int kFloorRounds = 2000;
-            pump.Time(kFloorRounds, [] {
-                for (int i = 0; i < kFloorRounds; ++i)
-                    QCoreApplication::processEvents();
-            });
-            Canvas canvas(form.lights().Width(), form.lights().Height());
-            decoding.Time(kFloorRounds, [&] {
-                TColor colour = clBlack;
-                for (int i = 0; i < kFloorRounds; ++i)
-                    restore_picture(canvas, form.frames().Get(i % form.frames().Count()),
-                                    DecodeSettings{saver::TForm1::kOriginX, saver::TForm1::kOriginY, true}, colour);
-            });
-        }
         int pass = 0;
         int steps = 0;
         form.setPassObserver([&] {
@@ -128,8 +140,7 @@ void BM_PlayerLoop(benchmark::State& state)
     state.counters["passes_per_s"] = passes / seconds;
     state.counters["frames_per_s"] = frames / seconds;
     if (state.range(0) == 0)
-        bench::ReportRatio(state, cpuSeconds * 1e6 / frames,
-                           decoding.MicrosecondsPerUnit() + pump.MicrosecondsPerUnit());
+        bench::ReportRatio(state, cpuSeconds * 1e6 / frames, floorUs);
 }
 BENCHMARK(BM_PlayerLoop)
     ->Args({INT32_MAX, kPasses}) // never a frame: the loop alone
