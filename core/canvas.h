@@ -49,9 +49,10 @@ public:
     TColor Pixels(int x, int y) const;
     void SetPixel(int x, int y, TColor color);
 
-    // The pixels as stored, row-major, Width() × Height() values: each TColor with its top byte
-    // inverted. A colour 0x00BBGGRR then lies in memory (little-endian) as red, green, blue, 0xFF,
-    // an opaque RGBX pixel that a toolkit shows straight from this buffer, without a copy.
+    // The pixels as stored, row-major, Width() × Height() values: 0xFFRRGGBB for a colour
+    // 0x00BBGGRR (red and blue swapped, the top byte inverted, so reads still give back every
+    // value exactly). That is the layout screens and toolkits use for opaque pixels (QImage's
+    // RGB32), so a canvas is shown straight from this buffer: painting it is a plain copy.
     const std::uint32_t* Bits() const { return pixels_.data(); }
 
     // The box drawn on since the last call, half-open and clipped to the surface; empty if none.
@@ -62,7 +63,11 @@ public:
     Area TakeChangedArea();
 
 private:
-    static constexpr std::uint32_t Stored(TColor color) { return color ^ 0xFF000000u; }
+    // Its own inverse: it turns stored values back into colours too.
+    static constexpr std::uint32_t Stored(TColor color)
+    {
+        return ((color & 0xFFu) << 16 | (color & 0xFF00FF00u) | (color >> 16 & 0xFFu)) ^ 0xFF000000u;
+    }
 
     // One store of an ellipse: `count` pixels (four or one) of a row, all ones in `ring` where a
     // pixel is ring rather than fill, at (column, row) of the box and `at` pixels past its corner.
