@@ -41,7 +41,7 @@ void WriteCellPixels(std::vector<TColor>& pixels, const std::string& line)
 }
 
 // Decoding a full line on the smallest surface that holds the grid, next to its floor, taking
-// turns so that both see the same machine. The row's time is one decoding.
+// turns so that both see the same machine. The row's time is one turn: sixteen of each.
 void BM_RestorePicture(benchmark::State& state)
 {
     Canvas canvas(501, 249);
@@ -52,22 +52,20 @@ void BM_RestorePicture(benchmark::State& state)
     constexpr int kTurn = 16;
     bench::Stopwatch decoding, floor;
     for (auto _ : state) {
-        const double took = decoding.Time(kTurn, [&] {
+        decoding.Time(kTurn, [&] {
             for (int i = 0; i < kTurn; ++i)
                 restore_picture(canvas, line, DecodeSettings{}, carried);
             benchmark::DoNotOptimize(canvas.Bits());
             benchmark::ClobberMemory();
         });
-        state.SetIterationTime(took / kTurn);
         floor.Time(kTurn, [&] {
             for (int i = 0; i < kTurn; ++i)
                 WriteCellPixels(pixels, line);
         });
     }
-    state.SetItemsProcessed(state.iterations() * kGridCells);
     bench::ReportRatio(state, decoding.MicrosecondsPerUnit(), floor.MicrosecondsPerUnit());
 }
-BENCHMARK(BM_RestorePicture)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RestorePicture)->Unit(benchmark::kMicrosecond);
 
 void BM_FormatLineBlankGrid(benchmark::State& state)
 {
