@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace nightglow {
 
 Canvas::Canvas(int width, int height)
     : width_(std::max(width, 0))
     , height_(std::max(height, 0))
-    , pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), clWhite)
+    , pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Stored(clWhite))
+    , changed_{0, 0, width_, height_} // never shown yet
 {
 }
 
@@ -16,14 +20,30 @@ TColor Canvas::Pixels(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return clNone;
-    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+    return Stored(pixels_[static_cast<std::size_t>(y) * width_ + x]);
 }
 
 void Canvas::SetPixel(int x, int y, TColor color)
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
-    pixels_[static_cast<std::size_t>(y) * width_ + x] = color;
+    pixels_[static_cast<std::size_t>(y) * width_ + x] = Stored(color);
+    MarkChanged(x, y, x + 1, y + 1);
+}
+
+Canvas::Area Canvas::TakeChangedArea()
+{
+    return std::exchange(changed_, Area{});
+}
+
+void Canvas::MarkChanged(int left, int top, int right, int bottom)
+{
+    if (changed_.empty()) {
+        changed_ = {left, top, right, bottom};
+        return;
+    }
+    changed_ = {std::min(changed_.left, left), std::min(changed_.top, top), std::max(changed_.right, right),
+                std::max(changed_.bottom, bottom)};
 }
 
 void Canvas::FillSpan(int y, int x1, int x2, TColor color)
@@ -34,8 +54,9 @@ void Canvas::FillSpan(int y, int x1, int x2, TColor color)
     x2 = std::min(x2, width_ - 1);
     if (x1 > x2)
         return;
-    TColor* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
-    std::fill(row + x1, row + x2 + 1, color);
+    std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+    std::fill(row + x1, row + x2 + 1, Stored(color));
+    MarkChanged(x1, y, x2 + 1, y + 1);
 }
 
 namespace {
@@ -50,20 +71,30 @@ int HalfSpan(double radiusX, double radiusY, double dy)
     return static_cast<int>(std::floor(radiusX * std::sqrt(t) + 1e-9));
 }
 
-} // namespace
+// Four pixels in one register (a GCC and Clang vector type; SSE2 on any x86-64).
+using FourPixels = std::uint32_t __attribute__((vector_size(16)));
 
-const Canvas::EllipseShape& Canvas::ShapeFor(int w, int h)
+FourPixels Load(const std::uint32_t* at)
 {
-    if (shape_.width == w && shape_.height == h)
-        return shape_;
-    shape_ = EllipseShape{w, h, {}};
-    shape_.rows.resize(static_cast<std::size_t>(h));
+    FourPixels v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// Each row of the ellipse inscribed in a w × h box: its span, and the part inside the ring.
+struct EllipseRow {
+    int lo, hi, innerLo, innerHi;
+};
+
+std::vector<EllipseRow> EllipseRows(int w, int h)
+{
+    std::vector<EllipseRow> rows(static_cast<std::size_t>(h));
     const double radiusX = w / 2.0;
     const double radiusY = h / 2.0;
     const double centreY = (h - 1) / 2.0;
     for (int row = 0; row < h; ++row) {
         const int half = HalfSpan(radiusX, radiusY, row - centreY);
-        EllipseRow& r = shape_.rows[static_cast<std::size_t>(row)];
+        EllipseRow& r = rows[static_cast<std::size_t>(row)];
         if (half < 0) {
             r = {1, 0, 1, 0};
             continue;
@@ -75,17 +106,50 @@ const Canvas::EllipseShape& Canvas::ShapeFor(int w, int h)
     // A pixel is on the ring when one of its four neighbours lies outside the shape; that keeps
     // the ring closed against a 4-connected fill. What remains inside is [innerLo, innerHi].
     for (int row = 0; row < h; ++row) {
-        EllipseRow& r = shape_.rows[static_cast<std::size_t>(row)];
+        EllipseRow& r = rows[static_cast<std::size_t>(row)];
         if (row == 0 || row == h - 1) {
             r.innerLo = 1;
             r.innerHi = 0;
             continue;
         }
-        const EllipseRow& above = shape_.rows[static_cast<std::size_t>(row - 1)];
-        const EllipseRow& below = shape_.rows[static_cast<std::size_t>(row + 1)];
+        const EllipseRow& above = rows[static_cast<std::size_t>(row - 1)];
+        const EllipseRow& below = rows[static_cast<std::size_t>(row + 1)];
         r.innerLo = std::max({r.lo + 1, above.lo, below.lo});
         r.innerHi = std::min({r.hi - 1, above.hi, below.hi});
     }
+    return rows;
+}
+
+} // namespace
+
+const Canvas::EllipseShape& Canvas::ShapeFor(int w, int h)
+{
+    if (shape_.width == w && shape_.height == h)
+        return shape_;
+    // Four pixels a step; a span of four or more ends with a step flush with its end, which may
+    // overlap the one before (the same values again). Shorter spans go pixel by pixel, last.
+    shape_ = EllipseShape{w, h, {}, 0};
+    std::vector<EllipseStep> singles;
+    const std::vector<EllipseRow> rows = EllipseRows(w, h);
+    for (int row = 0; row < h; ++row) {
+        const EllipseRow& r = rows[static_cast<std::size_t>(row)];
+        auto add = [&](int column, int count) {
+            EllipseStep step{{}, static_cast<std::ptrdiff_t>(row) * width_ + column, column, row, count};
+            for (int i = 0; i < count; ++i)
+                step.ring[i] = column + i >= r.innerLo && column + i <= r.innerHi ? 0 : ~0u;
+            (count == 4 ? shape_.steps : singles).push_back(step);
+        };
+        if (r.hi - r.lo + 1 >= 4) {
+            for (int column = r.lo; column < r.hi - 3; column += 4)
+                add(column, 4);
+            add(r.hi - 3, 4);
+        } else {
+            for (int column = r.lo; column <= r.hi; ++column)
+                add(column, 1);
+        }
+    }
+    shape_.fours = shape_.steps.size();
+    shape_.steps.insert(shape_.steps.end(), singles.begin(), singles.end());
     return shape_;
 }
 
@@ -104,38 +168,47 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2)
     if (x2 - x1 <= 0 || y2 - y1 <= 0)
         return;
     const EllipseShape& shape = ShapeFor(x2 - x1, y2 - y1);
-    if (outlined && x1 >= 0 && y1 >= 0 && x2 <= width_ && y2 <= height_) {
-        // Wholly on the surface, as every light is: no clipping per span.
-        for (int row = 0; row < shape.height; ++row) {
-            const EllipseRow& r = shape.rows[static_cast<std::size_t>(row)];
-            if (r.lo > r.hi)
-                continue;
-            TColor* line = pixels_.data() + static_cast<std::size_t>(y1 + row) * width_ + x1;
-            const bool filled = r.innerLo <= r.innerHi;
-            const int ringEnd = filled ? r.innerLo : r.hi + 1;
-            std::fill(line + r.lo, line + ringEnd, Pen.Color);
-            if (filled) {
-                std::fill(line + r.innerLo, line + r.innerHi + 1, Brush.Color);
-                std::fill(line + r.innerHi + 1, line + r.hi + 1, Pen.Color);
+    // Clip once: the columns and rows of the box that lie on the surface.
+    const int left = std::max(0, -x1);
+    const int right = std::min(shape.width, width_ - x1);
+    const int top = std::max(0, -y1);
+    const int bottom = std::min(shape.height, height_ - y1);
+    if (left >= right || top >= bottom)
+        return;
+    // Each pixel is fill, or ring where its mask says so: fill ^ ((fill ^ ring) & mask).
+    const std::uint32_t fill = Stored(Brush.Color);
+    const std::uint32_t toRing = fill ^ Stored(outlined ? Pen.Color : Brush.Color);
+    const FourPixels fills = FourPixels{} + fill;
+    const FourPixels toRings = FourPixels{} + toRing;
+    std::uint32_t* const pixels = pixels_.data();
+    const std::ptrdiff_t corner = static_cast<std::ptrdiff_t>(y1) * width_ + x1; // may lie off the surface
+    // No read of the surface and no branch on a pixel: a whole light is about thirty vector
+    // stores. The loop is compiled twice, for a whole box and for one cut by the edges.
+    auto draw = [&](auto whole) {
+        // Locals, so the compiler need not reload them after every store to the surface.
+        const EllipseStep* const steps = shape.steps.data();
+        const std::size_t count = shape.steps.size();
+        std::size_t next = 0;
+        if constexpr (whole) {
+            for (const std::size_t fours = shape.fours; next < fours; ++next) {
+                const FourPixels v = fills ^ (toRings & Load(steps[next].ring));
+                std::memcpy(pixels + (corner + steps[next].at), &v, sizeof v);
             }
         }
-        return;
-    }
-    for (int row = 0; row < shape.height; ++row) {
-        const EllipseRow& r = shape.rows[static_cast<std::size_t>(row)];
-        if (r.lo > r.hi)
-            continue;
-        const int y = y1 + row;
-        if (!outlined) {
-            FillSpan(y, x1 + r.lo, x1 + r.hi, Brush.Color);
-        } else if (r.innerLo > r.innerHi) {
-            FillSpan(y, x1 + r.lo, x1 + r.hi, Pen.Color);
-        } else {
-            FillSpan(y, x1 + r.lo, x1 + r.innerLo - 1, Pen.Color);
-            FillSpan(y, x1 + r.innerLo, x1 + r.innerHi, Brush.Color);
-            FillSpan(y, x1 + r.innerHi + 1, x1 + r.hi, Pen.Color);
+        for (; next < count; ++next) {
+            const EllipseStep& step = steps[next];
+            for (int i = 0; i < step.count; ++i) {
+                const int column = step.column + i;
+                if (column >= left && column < right && step.row >= top && step.row < bottom)
+                    pixels[corner + step.at + i] = fill ^ (toRing & step.ring[i]);
+            }
         }
-    }
+    };
+    if (left == 0 && top == 0 && right == shape.width && bottom == shape.height)
+        draw(std::true_type{});
+    else
+        draw(std::false_type{});
+    MarkChanged(x1 + left, y1 + top, x1 + right, y1 + bottom);
 }
 
 void Canvas::Rectangle(int x1, int y1, int x2, int y2)
@@ -169,7 +242,8 @@ void Canvas::FloodFill(int x, int y, TColor border, TFillStyle)
     // Scanline fill with a visited mark, so a brush equal to the area's colour still ends.
     std::vector<unsigned char> seen(pixels_.size(), 0);
     auto index = [this](int px, int py) { return static_cast<std::size_t>(py) * width_ + px; };
-    auto fillable = [&](int px, int py) { return !seen[index(px, py)] && pixels_[index(px, py)] != border; };
+    const std::uint32_t stopAt = Stored(border);
+    auto fillable = [&](int px, int py) { return !seen[index(px, py)] && pixels_[index(px, py)] != stopAt; };
     std::vector<std::pair<int, int>> stack{{x, y}};
     while (!stack.empty()) {
         auto [sx, sy] = stack.back();
@@ -184,8 +258,9 @@ void Canvas::FloodFill(int x, int y, TColor border, TFillStyle)
             ++hi;
         for (int px = lo; px <= hi; ++px) {
             seen[index(px, sy)] = 1;
-            pixels_[index(px, sy)] = Brush.Color;
+            pixels_[index(px, sy)] = Stored(Brush.Color);
         }
+        MarkChanged(lo, sy, hi + 1, sy + 1);
         for (int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= height_)
                 continue;

@@ -1,31 +1,18 @@
 #include "platform/canvas_image.h"
 
 #include <QMouseEvent>
-#include <QPainter>
+#include <QPaintEvent>
 
 namespace nightglow::platform {
-
-namespace {
-
-// TColor is 0x00BBGGRR, QRgb 0xAARRGGBB.
-inline QRgb ToQRgb(TColor color)
-{
-    return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
-}
-
-} // namespace
 
 QImage ToQImage(const Canvas& canvas, const QRect& part)
 {
     const QRect area = part.intersected(QRect(0, 0, canvas.Width(), canvas.Height()));
-    QImage image(area.size(), QImage::Format_RGB32);
-    for (int y = 0; y < area.height(); ++y) {
-        const TColor* source = canvas.Bits() + static_cast<std::size_t>(area.top() + y) * canvas.Width() + area.left();
-        auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < area.width(); ++x)
-            target[x] = ToQRgb(source[x]);
-    }
-    return image;
+    if (area.isEmpty())
+        return QImage();
+    const std::uint32_t* corner = canvas.Bits() + static_cast<std::size_t>(area.top()) * canvas.Width() + area.left();
+    return QImage(reinterpret_cast<const uchar*>(corner), area.width(), area.height(),
+                  static_cast<qsizetype>(canvas.Width()) * sizeof *corner, QImage::Format_RGB32);
 }
 
 QImage ToQImage(const Canvas& canvas)
@@ -33,7 +20,29 @@ QImage ToQImage(const Canvas& canvas)
     return ToQImage(canvas, QRect(0, 0, canvas.Width(), canvas.Height()));
 }
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {}
+void PaintCanvas(QPainter& painter, const Canvas& canvas, const QRegion& region, const QBrush& beyond)
+{
+    const QRect stored(0, 0, canvas.Width(), canvas.Height());
+    for (const QRect& part : region) {
+        const QRect shown = part.intersected(stored);
+        if (!shown.isEmpty())
+            painter.drawImage(shown.topLeft(), ToQImage(canvas, shown));
+    }
+    const QRegion rest = region.subtracted(stored);
+    if (rest.isEmpty())
+        return;
+    painter.save();
+    painter.setClipRegion(rest);
+    painter.fillRect(rest.boundingRect(), beyond);
+    painter.restore();
+}
+
+TImage::TImage(QWidget* parent) : QWidget(parent)
+{
+    // paintEvent paints every pixel, so Qt need not paint the parent's background under the
+    // canvas first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 TImage::~TImage() = default;
 
@@ -44,15 +53,25 @@ Canvas& TImage::canvas()
     return *canvas_;
 }
 
+void TImage::changed()
+{
+    if (!canvas_) {
+        update();
+        return;
+    }
+    const Canvas::Area area = canvas_->TakeChangedArea();
+    if (!area.empty())
+        update(area.left, area.top, area.right - area.left, area.bottom - area.top);
+}
+
 void TImage::paintEvent(QPaintEvent* event)
 {
-    if (!canvas_)
-        return;
-    const QRect part = event->rect().intersected(QRect(0, 0, canvas_->Width(), canvas_->Height()));
-    if (part.isEmpty())
-        return;
     QPainter painter(this);
-    painter.drawImage(part.topLeft(), ToQImage(*canvas_, part));
+    const QBrush background = palette().brush(QPalette::Window);
+    if (canvas_)
+        PaintCanvas(painter, *canvas_, event->region(), background);
+    else
+        painter.fillRect(event->rect(), background);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)

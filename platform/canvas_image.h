@@ -2,21 +2,30 @@
 
 #include "core/canvas.h"
 
+#include <QBrush>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 #include <memory>
 
 namespace nightglow::platform {
 
-// The canvas's pixels as a QImage (RGB32), whole or a part of it.
+// The canvas's pixels as a QImage, whole or a part of it. No copy: the image reads the canvas's
+// own buffer (RGB32, see Canvas::Bits), so it is valid while the canvas lives and shows later
+// drawing too. Painting it on a screen of that format is a plain copy.
 QImage ToQImage(const Canvas& canvas);
 QImage ToQImage(const Canvas& canvas, const QRect& part);
 
+// Paints `region` of a widget that shows `canvas` unscaled at its top-left corner: the canvas
+// where it reaches, `beyond` elsewhere. Every pixel of the region is painted.
+void PaintCanvas(QPainter& painter, const Canvas& canvas, const QRegion& region, const QBrush& beyond);
+
 // An image control: shows its Canvas unscaled at its top-left corner. The canvas is created,
 // white, at the control's size the first time it is used, and never resized afterwards;
-// beyond it the parent's background shows.
+// beyond it the window colour of the control's palette (its parent's) shows.
 class TImage : public QWidget {
     Q_OBJECT
 public:
@@ -26,8 +35,8 @@ public:
     Canvas& canvas(); // creates the canvas on first use
     bool hasCanvas() const { return canvas_ != nullptr; }
 
-    // Call after drawing on the canvas so the control shows it.
-    void changed() { update(); }
+    // Call after drawing on the canvas so the control shows it; repaints only what was drawn on.
+    void changed();
 
 signals:
     void mouseDown(Qt::MouseButton button, int x, int y);

@@ -123,14 +123,7 @@ bool TForm1::event(QEvent* event)
 void TForm1::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRect stored(0, 0, lights_.Width(), lights_.Height());
-    for (const QRect& part : event->region()) {
-        const QRect shown = part.intersected(stored);
-        if (!shown.isEmpty())
-            painter.drawImage(shown.topLeft(), platform::ToQImage(lights_, shown));
-    }
-    painter.setClipRegion(event->region().subtracted(stored));
-    painter.fillRect(event->rect(), Qt::black);
+    platform::PaintCanvas(painter, lights_, event->region(), Qt::black);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

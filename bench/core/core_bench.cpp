@@ -1,4 +1,5 @@
 // Drawing, encoding and scene file throughput.
+#include "bench/ratio.h"
 #include "core/frame_codec.h"
 #include "core/frame_list.h"
 #include "core/grid.h"
@@ -26,38 +27,45 @@ std::string RandomLine(unsigned seed)
     return line;
 }
 
+// The floor for drawing a frame: only storing the same 820 × 121 pixels.
+void WriteCellPixels(std::vector<TColor>& pixels, const std::string& line)
+{
+    for (int p = 0; p < kGridCells; ++p) {
+        const Cell& cell = kCellOrder[static_cast<std::size_t>(p)];
+        const TColor colour = *ColorOfLetter(line[static_cast<std::size_t>(p)]);
+        for (int dy = 0; dy < kCellSize; ++dy)
+            std::fill_n(pixels.data() + (cell.y + dy) * 501 + cell.x, kCellSize, colour);
+    }
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+}
+
+// Decoding a full line on the smallest surface that holds the grid, next to its floor, taking
+// turns so that both see the same machine. The row's time is one turn: sixteen of each.
 void BM_RestorePicture(benchmark::State& state)
 {
     Canvas canvas(501, 249);
     DrawBlankGrid(canvas, canvas.Width(), canvas.Height());
-    const std::string line = RandomLine(1);
-    TColor carried = clBlack;
-    for (auto _ : state) {
-        restore_picture(canvas, line, DecodeSettings{}, carried);
-        benchmark::DoNotOptimize(canvas.Bits());
-    }
-    state.SetItemsProcessed(state.iterations() * kGridCells);
-}
-BENCHMARK(BM_RestorePicture);
-
-// The floor for drawing a frame: only storing the same 820 × 121 pixels.
-void BM_WriteCellPixelsOnly(benchmark::State& state)
-{
     std::vector<TColor> pixels(501 * 249, clWhite);
     const std::string line = RandomLine(1);
+    TColor carried = clBlack;
+    constexpr int kTurn = 16;
+    bench::Stopwatch decoding, floor;
     for (auto _ : state) {
-        for (int p = 0; p < kGridCells; ++p) {
-            const Cell& cell = kCellOrder[static_cast<std::size_t>(p)];
-            const TColor colour = *ColorOfLetter(line[static_cast<std::size_t>(p)]);
-            for (int dy = 0; dy < kCellSize; ++dy)
-                std::fill_n(pixels.data() + (cell.y + dy) * 501 + cell.x, kCellSize, colour);
-        }
-        benchmark::DoNotOptimize(pixels.data());
-        benchmark::ClobberMemory();
+        decoding.Time(kTurn, [&] {
+            for (int i = 0; i < kTurn; ++i)
+                restore_picture(canvas, line, DecodeSettings{}, carried);
+            benchmark::DoNotOptimize(canvas.Bits());
+            benchmark::ClobberMemory();
+        });
+        floor.Time(kTurn, [&] {
+            for (int i = 0; i < kTurn; ++i)
+                WriteCellPixels(pixels, line);
+        });
     }
-    state.SetItemsProcessed(state.iterations() * kGridCells);
+    bench::ReportRatio(state, decoding.MicrosecondsPerUnit(), floor.MicrosecondsPerUnit());
 }
-BENCHMARK(BM_WriteCellPixelsOnly);
+BENCHMARK(BM_RestorePicture)->Unit(benchmark::kMicrosecond);
 
 void BM_FormatLineBlankGrid(benchmark::State& state)
 {

@@ -1,5 +1,8 @@
 // Passes per second of the playback loop with a five-frame scene, headless, next to a bare
 // message pump on the same machine. One benchmark iteration is one pass.
+#include "bench/ratio.h"
+#include "core/frame_codec.h"
+#include "core/grid.h"
 #include "editor/main_window.h"
 #include "tests/support/pass_probe.h"
 
@@ -9,8 +12,12 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
+using namespace nightglow;
 using nightglow::editor::TForm1;
 using nightglow::test_support::PassProbe;
 
@@ -51,17 +58,38 @@ struct Window {
     TForm1 form;
 };
 
+// A pass of playback against its floor: decoding a frame on a canvas of the grid image's size
+// plus one bare pump call with the same window on screen, both timed in this run first.
 void BM_PlaybackPass(benchmark::State& state)
 {
     Window window;
+    constexpr int kFloorRounds = 2000;
+    bench::Stopwatch pump, decoding;
+    pump.Time(kFloorRounds, [] {
+        for (int i = 0; i < kFloorRounds; ++i)
+            QCoreApplication::processEvents();
+    });
+    Canvas canvas(window.form.Image2->canvas().Width(), window.form.Image2->canvas().Height());
+    std::vector<std::string> frames;
+    for (char letter : {'B', 'C', 'D', 'E', 'F'})
+        frames.emplace_back(kGridCells, letter);
+    TColor carried = clBlack;
+    decoding.Time(kFloorRounds, [&] {
+        for (int i = 0; i < kFloorRounds; ++i)
+            restore_picture(canvas, frames[static_cast<std::size_t>(i) % frames.size()], DecodeSettings{}, carried);
+    });
+
     PassProbe probe;
     probe.onPass = [&](int) {
         if (!state.KeepRunning())
             window.form.SpeedButton6Click();
     };
     probe.Start();
+    const double start = bench::CpuSeconds();
     window.form.SpeedButton5Click();
+    const double passUs = (bench::CpuSeconds() - start) * 1e6 / static_cast<double>(state.iterations());
     probe.Stop();
+    bench::ReportRatio(state, passUs, decoding.MicrosecondsPerUnit() + pump.MicrosecondsPerUnit());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PlaybackPass)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
 // The player's pace: passes of its loop per second next to a bare processEvents() loop, frames
 // per second at the default speed, and what an uncovered screen costs to repaint.
 // Runs on the platform Qt picks: offscreen without a display, X11 with DISPLAY set.
+#include "bench/ratio.h"
+#include "core/frame_codec.h"
 #include "core/grid.h"
 #include "platform/canvas_image.h"
 #include "saver/player_window.h"
@@ -80,12 +82,41 @@ void BM_BareProcessEventsLoop(benchmark::State& state)
 }
 BENCHMARK(BM_BareProcessEventsLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The real loop of the player, from its first pass to the key that ends it.
+// The floor of a frame of the player: decoding one on a canvas of the player's, with its
+// settings, plus one bare pump call with a full-screen window shown. The player is made but
+// not shown: shown, its activation would start its loop inside this pump.
+double FrameFloorMicroseconds()
+{
+    constexpr int kRounds = 2000;
+    bench::Stopwatch pump, decoding;
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    window.show();
+    QCoreApplication::processEvents();
+    pump.Time(kRounds, [] {
+        for (int i = 0; i < kRounds; ++i)
+            QCoreApplication::processEvents();
+    });
+    const saver::TForm1 player;
+    Canvas canvas(player.lights().Width(), player.lights().Height());
+    const DecodeSettings settings{saver::TForm1::kOriginX, saver::TForm1::kOriginY, true};
+    decoding.Time(kRounds, [&] {
+        for (int i = 0; i < kRounds; ++i) {
+            TColor colour = clBlack;
+            restore_picture(canvas, player.frames().Get(i % player.frames().Count()), settings, colour);
+        }
+    });
+    return pump.MicrosecondsPerUnit() + decoding.MicrosecondsPerUnit();
+}
+
+// The real loop of the player, from its first pass to the key that ends it. At speed 0 every
+// pass draws a frame, which is set against its floor, timed in this run first.
 void BM_PlayerLoop(benchmark::State& state)
 {
     const Setting setting(static_cast<std::int32_t>(state.range(0)));
     const int total = static_cast<int>(state.range(1));
-    double passes = 0, frames = 0, seconds = 0;
+    const double floorUs = state.range(0) == 0 ? FrameFloorMicroseconds() : 0.0;
+    double passes = 0, frames = 0, seconds = 0, cpuSeconds = 0;
     for (auto _ : state) {
         saver::TForm1 form;
         form.show();
@@ -101,7 +132,9 @@ void BM_PlayerLoop(benchmark::State& state)
         };
         const auto start = Clock::now();
         probe.Start();
+        const double cpuStart = bench::CpuSeconds();
         form.FormActivate();
+        cpuSeconds += bench::CpuSeconds() - cpuStart;
         const double took = Seconds(Clock::now() - start);
         probe.Stop();
         state.SetIterationTime(took);
@@ -113,6 +146,8 @@ void BM_PlayerLoop(benchmark::State& state)
     }
     state.counters["passes_per_s"] = passes / seconds;
     state.counters["frames_per_s"] = frames / seconds;
+    if (state.range(0) == 0)
+        bench::ReportRatio(state, cpuSeconds * 1e6 / frames, floorUs);
 }
 BENCHMARK(BM_PlayerLoop)
     ->Args({INT32_MAX, kPasses}) // never a frame: the loop alone

@@ -82,6 +82,68 @@ TEST(Canvas, circlePartlyOffTheSurfaceIsClipped)
     EXPECT_EQ(canvas.Pixels(19, 19), clWhite);
 }
 
+// Drawing near the edges must give exactly the pixels of the same ellipse drawn whole on a
+// larger surface, for both pens; a clear pen fills the shape of a box one pixel smaller.
+TEST(Canvas, ellipseCutByTheEdgesIsTheWholeEllipseCut)
+{
+    constexpr int kMargin = 20;
+    constexpr TColor kOdd = 0x1F123456; // a top byte set: stored and read back exactly
+    for (const TPenStyle style : {TPenStyle::psSolid, TPenStyle::psClear})
+        for (int x = -12; x <= 14; x += 2)
+            for (int y = -11; y <= 9; y += 5)
+                for (int size : {kCellSize, 4, 2}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "pen " << int(style) << " at " << x << "," << y << " size " << size);
+                    Canvas small(13, 10), whole(13 + 2 * kMargin, 10 + 2 * kMargin);
+                    for (Canvas* canvas : {&small, &whole}) {
+                        canvas->Pen = {kOdd, style};
+                        canvas->Brush.Color = kFill;
+                    }
+                    small.Ellipse(x, y, x + size, y + size + 1);
+                    whole.Ellipse(x + kMargin, y + kMargin, x + kMargin + size, y + kMargin + size + 1);
+
+                    Canvas shrunk(whole.Width(), whole.Height());
+                    shrunk.Pen.Color = kFill;
+                    shrunk.Brush.Color = kFill;
+                    shrunk.Ellipse(x + kMargin, y + kMargin, x + kMargin + size - 1, y + kMargin + size);
+                    for (int py = 0; py < whole.Height(); ++py)
+                        for (int px = 0; px < whole.Width(); ++px) {
+                            if (style == TPenStyle::psClear) {
+                                ASSERT_EQ(whole.Pixels(px, py), shrunk.Pixels(px, py)) << px << "," << py;
+                            }
+                            if (small.Pixels(px - kMargin, py - kMargin) != clNone) {
+                                ASSERT_EQ(small.Pixels(px - kMargin, py - kMargin), whole.Pixels(px, py))
+                                    << px - kMargin << "," << py - kMargin;
+                            }
+                        }
+                }
+}
+
+TEST(Canvas, reportsTheAreaDrawnOnSinceItWasLastAsked)
+{
+    Canvas canvas(20, 15);
+    using Area = Canvas::Area;
+    auto is = [](Area a, Area b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    EXPECT_TRUE(is(canvas.TakeChangedArea(), Area{0, 0, 20, 15})); // a new surface was never shown
+    EXPECT_TRUE(canvas.TakeChangedArea().empty());
+
+    canvas.Ellipse(-2, -3, 9, 8); // cut by the edges
+    canvas.SetPixel(12, 13, clRed);
+    EXPECT_TRUE(is(canvas.TakeChangedArea(), Area{0, 0, 13, 14}));
+
+    canvas.Ellipse(30, 30, 41, 41); // wholly off the surface
+    canvas.SetPixel(-1, 4, clRed);
+    EXPECT_TRUE(canvas.TakeChangedArea().empty());
+
+    canvas.Rectangle(3, 4, 8, 7);
+    EXPECT_TRUE(is(canvas.TakeChangedArea(), Area{3, 4, 8, 7}));
+    canvas.Brush.Color = clBlue;
+    canvas.FloodFill(5, 5, clBlack); // the rectangle's inside, one row
+    EXPECT_TRUE(is(canvas.TakeChangedArea(), Area{4, 5, 7, 6}));
+}
+
 TEST(Canvas, rectangleOutlinesWithThePenAndShrinksWithoutIt)
 {
     Canvas solid(10, 10);

@@ -124,6 +124,54 @@ TEST(TImage, convertsColoursAndKeepsItsFirstSize)
     EXPECT_EQ(ToQImage(canvas, QRect(3, 4, 50, 50)).pixel(0, 0), qRgb(0x11, 0x22, 0x33));
 }
 
+// Records the areas a widget is asked to repaint.
+class PaintedAreas : public QObject {
+public:
+    explicit PaintedAreas(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion areas;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST(TImage, showsEveryColourOpaqueAndRepaintsOnlyWhatWasDrawn)
+{
+    TImage image;
+    image.resize(40, 30);
+    Canvas& canvas = image.canvas();
+    image.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&image));
+    image.changed(); // the new canvas, shown whole once
+    QCoreApplication::processEvents();
+
+    PaintedAreas painted(&image);
+    canvas.Pen.Color = clBlue;
+    canvas.Brush.Color = clPurple;
+    canvas.Ellipse(5, 6, 16, 17);
+    image.changed();
+    QTRY_VERIFY(!painted.areas.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(painted.areas, QRegion(5, 6, 11, 11));
+
+    // What a widget shows ends up in images of several formats (the screen's, a grab, a print):
+    // the canvas's colours must arrive exactly and opaque in each.
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage shown(image.size(), format);
+        shown.fill(Qt::green);
+        image.render(&shown);
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        EXPECT_EQ(shown.pixel(10, 11), qRgb(128, 0, 128)); // fill
+        EXPECT_EQ(shown.pixel(5, 11), qRgb(0, 0, 255));    // ring
+        EXPECT_EQ(shown.pixel(5, 6), qRgb(255, 255, 255)); // corner of the box, untouched
+    }
+}
+
 TEST(TImage, reportsMouseDownWithButtonAndPosition)
 {
     TImage image;
