@@ -54,6 +54,8 @@ public:
     // value exactly). That is the layout screens and toolkits use for opaque pixels (QImage's
     // RGB32), so a canvas is shown straight from this buffer: painting it is a plain copy.
     const std::uint32_t* Bits() const { return pixels_.data(); }
+    // The colour a value of Bits() stands for.
+    static constexpr TColor ColorOfBits(std::uint32_t stored) { return Stored(stored); }
 
     // The box drawn on since the last call, half-open and clipped to the surface; empty if none.
     struct Area {

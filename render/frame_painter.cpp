@@ -87,15 +87,16 @@ void FramePainter::Paint(std::string_view line)
 void FramePainter::ReadPicture()
 {
     // Long runs of one colour: remember the last colour's index.
-    TColor lastColour = canvas_.Pixels(left_, top_);
-    std::uint8_t lastIndex = PaletteIndex(lastColour);
+    const std::uint32_t* bits = canvas_.Bits();
+    std::uint32_t lastStored = bits[static_cast<std::size_t>(top_) * canvas_.Width() + left_];
+    std::uint8_t lastIndex = PaletteIndex(Canvas::ColorOfBits(lastStored));
     std::uint8_t* out = picture_.data();
     for (int y = 0; y < height_; ++y) {
-        const TColor* row = canvas_.Bits() + static_cast<std::size_t>(top_ + y) * canvas_.Width() + left_;
+        const std::uint32_t* row = bits + static_cast<std::size_t>(top_ + y) * canvas_.Width() + left_;
         for (int x = 0; x < width_; ++x) {
-            if (row[x] != lastColour) {
-                lastColour = row[x];
-                lastIndex = PaletteIndex(lastColour);
+            if (row[x] != lastStored) {
+                lastStored = row[x];
+                lastIndex = PaletteIndex(Canvas::ColorOfBits(lastStored));
             }
             *out++ = lastIndex;
         }

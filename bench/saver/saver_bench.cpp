@@ -99,7 +99,7 @@ double FrameFloorMicroseconds()
     });
     const saver::TForm1 player;
     Canvas canvas(player.lights().Width(), player.lights().Height());
-    const DecodeSettings settings{saver::TForm1::kOriginX, saver::TForm1::kOriginY, true};
+    const DecodeSettings settings = saver::TForm1::kDecoding;
     decoding.Time(kRounds, [&] {
         for (int i = 0; i < kRounds; ++i) {
             TColor colour = clBlack;
