@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "core/error.h"
@@ -287,9 +289,50 @@ TEST_P(StoreModeTest, replacingTheStoreKeepsItsPermissions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, StoreModeTest,
-                         ::testing::Values(ModeCase{"NewStoreIsWorldReadable", false, 0, 077, 0644},
+                         ::testing::Values(ModeCase{"NewStoreIsPrivateWhateverTheUmask", false, 0, 0, 0600},
                                            ModeCase{"PrivateStoreStaysPrivate", true, 0600, 022, 0600},
                                            ModeCase{"GroupWritableStoreStaysSo", true, 0664, 022, 0664}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Sets or unsets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(RegistryStorePath, isTheUsersOwnUnlessTheVariableNamesAnother)
+{
+    struct Case {
+        const char* name;
+        const char* chosen; // NIGHTGLOW_REGISTRY
+        const char* config; // XDG_CONFIG_HOME
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"ConfigHome", nullptr, "/cfg", "/cfg/nightglow/registry.reg"},
+        {"ConfigHomeUnset", nullptr, nullptr, "/home/ann/.config/nightglow/registry.reg"},
+        {"ConfigHomeEmpty", nullptr, "", "/home/ann/.config/nightglow/registry.reg"},
+        {"ConfigHomeRelative", nullptr, "cfg", "/home/ann/.config/nightglow/registry.reg"},
+        {"ChosenStore", "/srv/shared.reg", "/cfg", "/srv/shared.reg"},
+        {"ChosenStoreEmpty", "", "/cfg", "/cfg/nightglow/registry.reg"},
+    };
+    const ScopedEnv home("HOME", "/home/ann");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv chosen("NIGHTGLOW_REGISTRY", c.chosen);
+        const ScopedEnv config("XDG_CONFIG_HOME", c.config);
+        EXPECT_EQ(nightglow::store::RegistryStorePath(), c.expected);
+    }
+}
 
 } // namespace

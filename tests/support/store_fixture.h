@@ -10,7 +10,8 @@
 #include <string>
 
 // Ways to put the store where this process may not write it. The read-only ones refuse
-// only an unprivileged process: root must drop its rights to be refused.
+// only an unprivileged process: root must drop its rights to be refused. A folder that
+// is missing is made on the first write, so it refuses only below one that is read-only.
 enum class Denial { FolderMissing, FolderIsAFile, StoreReadOnly, FolderReadOnly, StoreAndFolderReadOnly };
 
 // Each test gets its own folder and points NIGHTGLOW_REGISTRY at a store inside it.
@@ -45,7 +46,9 @@ protected:
         fs::permissions(dir_, fs::perms(0755)); // an unprivileged process must reach into it
         switch (denial) {
         case Denial::FolderMissing:
-            UseStore(dir_ / "missing" / "registry.reg");
+            fs::create_directory(dir_ / "ro");
+            fs::permissions(dir_ / "ro", fs::perms(0555));
+            UseStore(dir_ / "ro" / "missing" / "registry.reg");
             break;
         case Denial::FolderIsAFile:
             std::ofstream(dir_ / "file") << "x";
