@@ -2,8 +2,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "core/error.h"
@@ -293,22 +291,6 @@ INSTANTIATE_TEST_SUITE_P(Registry, StoreModeTest,
                                            ModeCase{"PrivateStoreStaysPrivate", true, 0600, 022, 0600},
                                            ModeCase{"GroupWritableStoreStaysSo", true, 0664, 022, 0664}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Sets or unsets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(RegistryStorePath, isTheUsersOwnUnlessTheVariableNamesAnother)
 {
