@@ -1,9 +1,11 @@
+#include "core/atomic_file.h"
 #include "editor/main_window.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    nightglow::IgnoreFileSizeLimitSignal(); // a size limit fails the save, not the program
     QApplication app(argc, argv);
     nightglow::editor::TForm1 form;
     form.show();

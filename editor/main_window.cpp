@@ -385,7 +385,7 @@ void TForm1::SetFrameNumber(int number)
     Label1->setText(QString::number(number));
 }
 
-void TForm1::restore_picture(const std::string& line)
+void TForm1::restore_picture(std::string_view line)
 {
     nightglow::restore_picture(Image2->canvas(), line, kEditorDecoding, carried_);
     Image2->changed();

@@ -96,7 +96,7 @@ public:
     void SpeedButton6Click(); // Stop
 
     // Draws a frame line on the grid image with the canvas's outline colour.
-    void restore_picture(const std::string& line);
+    void restore_picture(std::string_view line);
 
     // --- State for the other parts of the program and for tests ------------------------
     const FrameList& Frames() const { return frames_; }

@@ -1,3 +1,4 @@
+#include "core/atomic_file.h"
 #include "saver/config_dialog.h"
 #include "saver/modes.h"
 #include "saver/player_window.h"
@@ -8,6 +9,7 @@ using namespace nightglow::saver;
 
 int main(int argc, char** argv)
 {
+    nightglow::IgnoreFileSizeLimitSignal(); // a size limit fails the store's write, not the program
     // Before QApplication exists: it takes some options out of argv.
     const Mode mode = SelectMode(argc, argv);
     if (mode == Mode::SetPassword) {

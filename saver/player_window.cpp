@@ -98,7 +98,7 @@ void TForm1::main_loop()
     close();
 }
 
-void TForm1::restore_picture(const std::string& line)
+void TForm1::restore_picture(std::string_view line)
 {
     TColor colour = clBlack; // the colour lives for one call
     nightglow::restore_picture(lights_, line, kDecoding, colour);

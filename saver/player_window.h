@@ -33,7 +33,7 @@ public:
     void FormActivate();
     void FormKeyDown();
     void main_loop();
-    void restore_picture(const std::string& line);
+    void restore_picture(std::string_view line);
 
     // Called at the end of every pass of main_loop. Tests watch the pace and press keys
     // through it; the program sets none.

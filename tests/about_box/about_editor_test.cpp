@@ -56,7 +56,7 @@ protected:
     {
         Document document{{}, form->Label1->text(), form->CurrentColour(), form->Image2->grab().toImage()};
         for (int i = 0; i < form->Frames().Count(); ++i)
-            document.lines.push_back(form->Frames().Get(i));
+            document.lines.emplace_back(form->Frames().Get(i));
         return document;
     }
 

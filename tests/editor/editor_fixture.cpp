@@ -86,7 +86,7 @@ std::vector<std::string> EditorTest::Lines() const
 {
     std::vector<std::string> lines;
     for (int i = 0; i < form->Frames().Count(); ++i)
-        lines.push_back(form->Frames().Get(i));
+        lines.emplace_back(form->Frames().Get(i));
     return lines;
 }
 

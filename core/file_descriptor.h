@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cerrno>
+
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace nightglow {
+
+// Closes a descriptor on every path out of a function; Close() reports what close(2) says,
+// since a failed write-back may show only there.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    void Reset(int fd = -1)
+    {
+        Close();
+        fd_ = fd;
+    }
+    bool Close()
+    {
+        if (fd_ < 0)
+            return true;
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// A scene file is not shared while it is read or written: an exclusive lock that the other
+// program's open also asks for, without waiting.
+inline bool LockExclusiveNoWait(int fd)
+{
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+} // namespace nightglow
