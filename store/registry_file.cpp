@@ -1,5 +1,8 @@
 #include "store/registry_file.h"
 
+#include "core/atomic_file.h"
+#include "core/file_descriptor.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,7 +15,6 @@
 #include <mutex>
 #include <set>
 #include <thread>
-#include <utility>
 
 namespace nightglow::store {
 
@@ -46,46 +48,16 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept
-    {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-    // close(2) can report a failed write-back; the caller must see it.
-    bool Close()
-    {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
 struct Snapshot {
     bool exists = false;
-    struct stat info {};
     Store store;
 };
 
 // Opened without blocking and checked after opening, so that a FIFO or a device put at the
 // store's path is refused instead of hanging the program or filling its memory.
-std::optional<std::string> ReadStoreText(const std::string& path, int fd, struct stat& info)
+std::optional<std::string> ReadStoreText(const std::string& path, int fd)
 {
+    struct stat info {};
     if (::fstat(fd, &info) != 0) {
         ReportOnce(path + ": cannot read: " + std::strerror(errno));
         return std::nullopt;
@@ -122,14 +94,14 @@ std::optional<std::string> ReadStoreText(const std::string& path, int fd, struct
 std::optional<Snapshot> ReadSnapshot(const std::string& path)
 {
     Snapshot snap;
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
         if (errno == ENOENT || errno == ENOTDIR)
             return snap;
         ReportOnce(path + ": cannot read: " + std::strerror(errno));
         return std::nullopt;
     }
-    auto text = ReadStoreText(path, fd.get(), snap.info);
+    auto text = ReadStoreText(path, fd.get());
     if (!text)
         return std::nullopt;
     snap.exists = true;
@@ -143,41 +115,22 @@ std::optional<Snapshot> ReadSnapshot(const std::string& path)
     return snap;
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The lock lives in its own file because the store itself is replaced by rename, and a
 // lock on a replaced inode would guard nothing. flock needs no write access, so a
 // read-only open will do when the lock file belongs to someone else. A link or a FIFO
 // planted at its path is refused: either could make writers wait for good.
-int OpenLockFile(const std::string& path)
+bool OpenLockFile(const std::string& path, FileDescriptor& lock)
 {
     const std::string lockPath = path + ".lock";
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int created = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, kNewFileMode);
-    if (created >= 0) {
-        ::fchmod(created, kNewFileMode); // whatever the umask
-        return created;
-    }
-    Fd fd(::open(lockPath.c_str(), O_RDWR | kFlags));
-    if (fd.get() < 0 && errno == EACCES)
-        fd = Fd(::open(lockPath.c_str(), O_RDONLY | kFlags));
+    lock.Reset(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, kNewFileMode));
+    if (lock)
+        return ::fchmod(lock.get(), kNewFileMode) == 0; // whatever the umask
+    lock.Reset(::open(lockPath.c_str(), O_RDWR | kFlags));
+    if (!lock && errno == EACCES)
+        lock.Reset(::open(lockPath.c_str(), O_RDONLY | kFlags));
     struct stat info {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
-    return fd.Release();
+    return lock && ::fstat(lock.get(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // An exclusive lock within kLockWait; false when another process holds it longer.
@@ -211,35 +164,6 @@ bool MakeFolders(const std::string& folder)
     return ::chmod(folder.c_str(), kNewFolderMode) == 0; // whatever the umask
 }
 
-bool ReplaceFile(const std::string& path, const Snapshot& old, const std::string& text)
-{
-    std::string tmpPath = path + ".XXXXXX";
-    Fd tmp(::mkostemp(tmpPath.data(), O_CLOEXEC));
-    if (tmp.get() < 0)
-        return false;
-
-    bool ok = WriteAll(tmp.get(), text);
-    if (ok && old.exists) {
-        // Root rewriting another owner's store must not take it over; failure to keep
-        // the owner is harmless otherwise.
-        if (::fchown(tmp.get(), old.info.st_uid, old.info.st_gid) != 0) { /* keep ours */
-        }
-    }
-    ok = ok && ::fchmod(tmp.get(), old.exists ? (old.info.st_mode & 07777) : kNewFileMode) == 0;
-    ok = ok && ::fsync(tmp.get()) == 0;
-    ok = tmp.Close() && ok;
-    ok = ok && ::rename(tmpPath.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmpPath.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the data is already safe, so a failure here is ignored.
-    Fd dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
-    return true;
-}
-
 } // namespace
 
 bool StoreWritable(const std::string& path)
@@ -269,14 +193,16 @@ bool UpdateStore(const std::string& path, const std::function<bool(Store&)>& cha
 {
     if (!MakeFolders(FolderOf(path)))
         return false;
-    Fd lock(OpenLockFile(path));
-    if (lock.get() < 0 || !LockWithin(lock.get()))
+    FileDescriptor lock;
+    if (!OpenLockFile(path, lock) || !LockWithin(lock.get()))
         return false;
 
     auto snap = ReadSnapshot(path);
     if (!snap || !change(snap->store))
         return false;
-    return ReplaceFile(path, *snap, FormatStore(snap->store));
+    // Nothing is ever left half-written, and an existing store keeps its mode, owner and group.
+    const AtomicWriteOptions options{.newFileMode = kNewFileMode, .applyUmask = false, .lockExisting = false};
+    return static_cast<bool>(WriteFileAtomically(path, FormatStore(snap->store), options));
     // The lock goes with its descriptor, after the rename.
 }
 
