@@ -322,6 +322,14 @@ std::string Folded(std::string_view name)
     return out;
 }
 
+// Looks strings up by string_view, so that probing for a prefix or a scratch key makes no copy.
+struct ViewHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <typename T>
+using ViewMap = std::unordered_map<std::string, T, ViewHash, std::equal_to<>>;
+
 // Builds the store with an index by folded key path and value name, so that a file of
 // many keys, or of many values in one key, parses in linear time. Names keep the
 // spelling they were first written with, as Store::Section and Key::Set do.
@@ -329,50 +337,98 @@ class StoreBuilder {
 public:
     void OpenSection(std::string_view path)
     {
-        std::string folded = Folded(path);
-        if (auto found = sections_.find(folded); found != sections_.end()) {
-            current_ = found->second;
-            return;
+        Path& known = Known(Folded(path), path);
+        if (known.section == kNone) {
+            known.section = store_.keys.size();
+            store_.keys.push_back(Key{known.spelled, {}});
         }
-        std::string foldedPrefix;
-        std::string spelled;
-        for (const std::string& part : SplitKeyPath(path)) {
-            if (!foldedPrefix.empty())
-                foldedPrefix += '\\';
-            foldedPrefix += Folded(part);
-            auto [known, added] = spellings_.try_emplace(foldedPrefix);
-            if (added)
-                known->second = spelled.empty() ? part : spelled + '\\' + part;
-            spelled = known->second;
-        }
-        current_ = store_.keys.size();
-        store_.keys.push_back(Key{std::move(spelled), {}});
-        sections_.emplace(std::move(folded), current_);
-        values_.emplace_back();
+        current_ = known.section;
     }
 
-    bool HasSection() const { return current_ < store_.keys.size(); }
+    bool HasSection() const { return current_ != kNone; }
 
     void Set(Value value)
     {
         std::vector<Value>& values = store_.keys[current_].values;
-        auto [known, added] = values_[current_].try_emplace(Folded(value.name), values.size());
-        if (added) {
-            values.push_back(std::move(value));
+        if (Value* known = Find(values, value.name)) {
+            known->type = value.type;
+            known->data = std::move(value.data);
             return;
         }
-        values[known->second].type = value.type;
-        values[known->second].data = std::move(value.data);
+        values.push_back(std::move(value));
+        // Past a handful of values a key's names go into the index, all at once.
+        if (values.size() == kIndexedFrom) {
+            for (std::size_t i = 0; i < values.size(); ++i)
+                values_.emplace(ValueKey(values[i].name), i);
+        } else if (values.size() > kIndexedFrom) {
+            values_.emplace(ValueKey(values.back().name), values.size() - 1);
+        }
     }
 
     Store Take() { return std::move(store_); }
 
 private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // A few names are found sooner by comparing them than by hashing.
+    static constexpr std::size_t kIndexedFrom = 8;
+
+    // The index's key for a value of the current key: the key's number, then the folded name.
+    const std::string& ValueKey(std::string_view name)
+    {
+        scratch_.assign(reinterpret_cast<const char*>(&current_), sizeof current_);
+        for (char c : name)
+            scratch_ += Lower(c);
+        return scratch_;
+    }
+
+    Value* Find(std::vector<Value>& values, std::string_view name)
+    {
+        if (values.size() < kIndexedFrom) {
+            for (Value& v : values)
+                if (SameName(v.name, name))
+                    return &v;
+            return nullptr;
+        }
+        auto found = values_.find(std::string_view(ValueKey(name)));
+        return found == values_.end() ? nullptr : &values[found->second];
+    }
+
+    struct Path {
+        std::string spelled;
+        std::size_t section = kNone; // a parent known only through its children has none
+    };
+
+    // The entry of a key path, made along with those of its missing parents. A new
+    // component takes its own spelling, the parents that exist keep theirs; folding keeps
+    // every length, so a prefix of `folded` and of `path` end at the same place.
+    Path& Known(std::string_view folded, std::string_view path)
+    {
+        std::vector<std::size_t> missing; // ends of the prefixes still to add, longest first
+        Path* known = nullptr;
+        for (std::size_t end = folded.size();;) {
+            if (auto found = paths_.find(folded.substr(0, end)); found != paths_.end()) {
+                known = &found->second;
+                break;
+            }
+            missing.push_back(end);
+            const std::size_t cut = end == 0 ? std::string_view::npos : folded.rfind('\\', end - 1);
+            if (cut == std::string_view::npos)
+                break;
+            end = cut;
+        }
+        std::string spelled = known ? known->spelled : std::string();
+        for (auto end = missing.rbegin(); end != missing.rend(); ++end) {
+            spelled += path.substr(spelled.size(), *end - spelled.size());
+            known = &paths_.emplace(std::string(folded.substr(0, *end)), Path{spelled}).first->second;
+        }
+        return *known;
+    }
+
     Store store_;
-    std::unordered_map<std::string, std::size_t> sections_;
-    std::unordered_map<std::string, std::string> spellings_;           // of every key and parent
-    std::vector<std::unordered_map<std::string, std::size_t>> values_; // one map a key
-    std::size_t current_ = static_cast<std::size_t>(-1);
+    ViewMap<Path> paths_; // folded path of every key and parent
+    ViewMap<std::size_t> values_;
+    std::string scratch_;
+    std::size_t current_ = kNone;
 };
 
 // "[HKEY_LOCAL_MACHINE\path]" to the path below the root.
@@ -392,12 +448,11 @@ std::optional<std::string> ParseKeyLine(std::string_view line, std::string& reas
         return std::nullopt;
     }
     path.remove_prefix(std::min(path.size(), kRoot.size() + 1));
-    std::string normal = JoinKeyPath(SplitKeyPath(path));
-    if (normal.size() != path.size()) {
+    if (!path.empty() && (path.front() == '\\' || path.back() == '\\' || path.find("\\\\") != path.npos)) {
         reason = "empty key name in path";
         return std::nullopt;
     }
-    return normal;
+    return std::string(path);
 }
 
 // The data after "hex:" or "hex(N):" into `value`; a line ending in a backslash continues

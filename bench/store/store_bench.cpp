@@ -98,6 +98,8 @@ BENCHMARK_CAPTURE(ReadBytes, values40000, 0, 40000)->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(Load, values40000, 0, 40000)->Unit(benchmark::kMillisecond);
 
 // Prints each load's time as a multiple of reading the same bytes, from this run's figures.
+// CPU time, which counts the kernel's part of reading: on a shared machine the wall clock
+// mostly measures the neighbours.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -105,7 +107,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
     }
 
     void Finalize() override

@@ -157,21 +157,26 @@ TEST(RegistryText, namesMatchWithoutRegardToTheCaseOfAsciiLettersOnly)
         {"A^", "A~", false},
         {"\xC3\x84", "\xC3\xA4", false}, // Ä, ä
     };
-    for (const auto& [a, b, same] : pairs) {
-        SCOPED_TRACE(std::string(a) + " / " + b);
-        EXPECT_EQ(reg::SameName(a, b), same);
-        // Parsing folds names through its index: two spellings make one key and one value,
-        // both keeping the spelling met first.
-        const std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\K" + std::string(a)
-            + "]\n\"V" + a + "\"=dword:1\n\"v" + b + "\"=dword:2\n[HKEY_LOCAL_MACHINE\\k" + b
-            + "\\Sub]\n[HKEY_LOCAL_MACHINE\\K" + b + "]\n";
-        const reg::Store store = Parsed(text);
-        ASSERT_EQ(store.keys.size(), same ? 2u : 3u);
-        EXPECT_EQ(store.keys[1].path, (same ? "K" + std::string(a) : "k" + std::string(b)) + "\\Sub");
-        const auto& values = store.keys[0].values;
-        ASSERT_EQ(values.size(), same ? 1u : 2u);
-        EXPECT_EQ(values[0].name, "V" + std::string(a));
-        EXPECT_EQ(values[0].data, std::string(same ? "\x02" : "\x01") + std::string(3, '\0'));
+    // A few values are compared one by one, many are looked up in an index: both fold.
+    for (const int before : {0, 8}) {
+        std::string fillers;
+        for (int i = 0; i < before; ++i)
+            fillers += "\"F" + std::to_string(i) + "\"=dword:0\n";
+        for (const auto& [a, b, same] : pairs) {
+            SCOPED_TRACE(std::string(a) + " / " + b + " after " + std::to_string(before));
+            EXPECT_EQ(reg::SameName(a, b), same);
+            // Two spellings make one key and one value, both keeping the spelling met first.
+            const std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\K" + std::string(a)
+                + "]\n" + fillers + "\"V" + a + "\"=dword:1\n\"v" + b + "\"=dword:2\n[HKEY_LOCAL_MACHINE\\k" + b
+                + "\\Sub]\n[HKEY_LOCAL_MACHINE\\K" + b + "]\n";
+            const reg::Store store = Parsed(text);
+            ASSERT_EQ(store.keys.size(), same ? 2u : 3u);
+            EXPECT_EQ(store.keys[1].path, (same ? "K" + std::string(a) : "k" + std::string(b)) + "\\Sub");
+            const auto& values = store.keys[0].values;
+            ASSERT_EQ(values.size(), before + (same ? 1u : 2u));
+            EXPECT_EQ(values[before].name, "V" + std::string(a));
+            EXPECT_EQ(values[before].data, std::string(same ? "\x02" : "\x01") + std::string(3, '\0'));
+        }
     }
 }
 
