@@ -7,7 +7,6 @@
 #include "saver/settings.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,7 +87,7 @@ void TForm2::FormCreate()
     const DialogSettings stored = ReadDialogSettings();
     if (stored.scenePath) {
         storedPath_ = *stored.scenePath;
-        Edit1->setText(QFile::decodeName(QByteArray::fromStdString(storedPath_)));
+        Edit1->setText(platform::FileNameText(storedPath_));
     }
     if (stored.speed) {
         const QSignalBlocker programSetsPosition(TrackBar1);
@@ -115,8 +114,8 @@ void TForm2::BitBtn2Click()
     // A stored name that is not valid text (an old Latin-1 name) shows with replacement
     // characters; unless the user changed it, the bytes go back as they came.
     const QString text = Edit1->text();
-    const bool unedited = text == QFile::decodeName(QByteArray::fromStdString(storedPath_));
-    WriteDialogSettings(unedited ? storedPath_ : QFile::encodeName(text).toStdString(), TrackBar1->value());
+    const bool unedited = text == platform::FileNameText(storedPath_);
+    WriteDialogSettings(unedited ? storedPath_ : platform::FileNameBytes(text), TrackBar1->value());
     close();
 }
 
