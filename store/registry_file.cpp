@@ -48,11 +48,6 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-struct Snapshot {
-    bool exists = false;
-    Store store;
-};
-
 // Opened without blocking and checked after opening, so that a FIFO or a device put at the
 // store's path is refused instead of hanging the program or filling its memory.
 std::optional<std::string> ReadStoreText(const std::string& path, int fd)
@@ -91,28 +86,24 @@ std::optional<std::string> ReadStoreText(const std::string& path, int fd)
     }
 }
 
-std::optional<Snapshot> ReadSnapshot(const std::string& path)
+std::optional<Store> ReadStore(const std::string& path)
 {
-    Snapshot snap;
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return snap;
+            return Store{};
         ReportOnce(path + ": cannot read: " + std::strerror(errno));
         return std::nullopt;
     }
     auto text = ReadStoreText(path, fd.get());
     if (!text)
         return std::nullopt;
-    snap.exists = true;
-
     auto parsed = ParseStore(*text);
     if (auto* error = std::get_if<ParseError>(&parsed)) {
         ReportOnce(path + ":" + std::to_string(error->line) + ": cannot parse settings store: " + error->reason);
         return std::nullopt;
     }
-    snap.store = std::move(std::get<Store>(parsed));
-    return snap;
+    return std::move(std::get<Store>(parsed));
 }
 
 // The lock lives in its own file because the store itself is replaced by rename, and a
@@ -183,10 +174,7 @@ bool StoreWritable(const std::string& path)
 
 std::optional<Store> LoadStore(const std::string& path)
 {
-    auto snap = ReadSnapshot(path);
-    if (!snap)
-        return std::nullopt;
-    return std::move(snap->store);
+    return ReadStore(path);
 }
 
 bool UpdateStore(const std::string& path, const std::function<bool(Store&)>& change)
@@ -197,12 +185,12 @@ bool UpdateStore(const std::string& path, const std::function<bool(Store&)>& cha
     if (!OpenLockFile(path, lock) || !LockWithin(lock.get()))
         return false;
 
-    auto snap = ReadSnapshot(path);
-    if (!snap || !change(snap->store))
+    auto store = ReadStore(path);
+    if (!store || !change(*store))
         return false;
     // Nothing is ever left half-written, and an existing store keeps its mode, owner and group.
     const AtomicWriteOptions options{.newFileMode = kNewFileMode, .applyUmask = false, .lockExisting = false};
-    return static_cast<bool>(WriteFileAtomically(path, FormatStore(snap->store), options));
+    return static_cast<bool>(WriteFileAtomically(path, FormatStore(*store), options));
     // The lock goes with its descriptor, after the rename.
 }
 
