@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -310,7 +309,7 @@ void TForm1::Open1Click()
     if (!OpenDialog1.Execute(this))
         return;
     // LoadFromFile replaces the list only once the file is read: a failed Open keeps the document.
-    frames_.LoadFromFile(QFile::encodeName(OpenDialog1.FileName).toStdString());
+    frames_.LoadFromFile(OpenDialog1.FileNameBytes());
     if (frames_.Count() > 0)
         SpeedButton4Click();
 }
@@ -323,7 +322,7 @@ void TForm1::SaveAs1Click()
     }
     if (!SaveDialog1.Execute(this))
         return;
-    frames_.SaveToFile(QFile::encodeName(SaveDialog1.FileName).toStdString());
+    frames_.SaveToFile(SaveDialog1.FileNameBytes());
 }
 
 void TForm1::About1Click()

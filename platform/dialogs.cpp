@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -77,6 +78,16 @@ Dialogs& CurrentDialogs()
 void SetDialogs(Dialogs* dialogs)
 {
     g_replacement = dialogs;
+}
+
+std::string FileNameBytes(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+QString FileNameText(const std::string& bytes)
+{
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
 bool TFileDialog::Execute(QWidget* parent)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -30,6 +31,12 @@ Dialogs& CurrentDialogs();
 // Installs a replacement (not owned); nullptr restores the Qt-backed one.
 void SetDialogs(Dialogs* dialogs);
 
+// File names travel to the core as the bytes the file system holds. Their text, for the
+// screen, shows bytes that are no valid text in the locale's encoding (old Latin-1 names)
+// as replacement characters, so text cannot carry such a name back: keep the bytes.
+std::string FileNameBytes(const QString& text);
+QString FileNameText(const std::string& bytes);
+
 enum class FileDialogKind { Open, Save };
 
 // An open or save dialog component: one entry "Nightglow (*.ngq)", default suffix "ngq",
@@ -41,6 +48,7 @@ public:
 
     // True when confirmed; FileName then holds the full path.
     bool Execute(QWidget* parent);
+    std::string FileNameBytes() const { return platform::FileNameBytes(FileName); }
 
     QString FileName;
 

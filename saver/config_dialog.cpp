@@ -1,16 +1,13 @@
 #include "saver/config_dialog.h"
 
-#include "core/error.h"
 #include "platform/button_glyphs.h"
 #include "platform/guard.h"
 #include "platform/layout_font.h"
 #include "platform/outer_bounds.h"
 #include "platform/program_icon.h"
-#include "store/registry.h"
 #include "saver/settings.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,11 +36,11 @@ TForm2::TForm2(QWidget* parent)
 
     TrackBar1 = new QSlider(Qt::Horizontal, this);
     TrackBar1->setGeometry(8, 24, 265, 33);
-    TrackBar1->setRange(0, 80000);
+    TrackBar1->setRange(0, kMaxSpeed);
     TrackBar1->setValue(kDefaultSpeed);
-    TrackBar1->setPageStep(10000);
+    TrackBar1->setPageStep(kSpeedPage);
     TrackBar1->setSingleStep(1);
-    TrackBar1->setTickInterval(10000);
+    TrackBar1->setTickInterval(kSpeedPage);
     TrackBar1->setTickPosition(QSlider::TicksAbove);
 
     Label1 = new QLabel(QStringLiteral("Nightglow File:"), this);
@@ -85,15 +82,14 @@ TForm2::~TForm2() = default;
 
 void TForm2::FormCreate()
 {
-    store::TRegistry registry;
-    if (registry.OpenKey(kSettingsKey, true)) {
-        try {
-            Edit1->setText(QFile::decodeName(QByteArray::fromStdString(registry.ReadString(kScreenSaverFile))));
-            const QSignalBlocker programSetsPosition(TrackBar1);
-            TrackBar1->setValue(registry.ReadInteger(kScreenSaverSpeed)); // limited to 0 … 80000
-        } catch (const Error&) {
-            // The first failure ends the reading; the controls keep what they show.
-        }
+    const DialogSettings stored = ReadDialogSettings();
+    if (stored.scenePath) {
+        storedPath_ = *stored.scenePath;
+        Edit1->setText(platform::FileNameText(storedPath_));
+    }
+    if (stored.speed) {
+        const QSignalBlocker programSetsPosition(TrackBar1);
+        TrackBar1->setValue(*stored.speed); // limited to the track bar's range
     }
     Label2->setText(SpeedLabelText(TrackBar1->value()));
     Label2->adjustSize();
@@ -113,10 +109,11 @@ void TForm2::BitBtn1Click()
 
 void TForm2::BitBtn2Click()
 {
-    store::TRegistry registry;
-    registry.OpenKey(kSettingsKey, true); // a key that cannot be opened makes the writes fail
-    registry.WriteString(kScreenSaverFile, QFile::encodeName(Edit1->text()).toStdString());
-    registry.WriteInteger(kScreenSaverSpeed, TrackBar1->value());
+    // A stored name that is not valid text (an old Latin-1 name) shows with replacement
+    // characters; unless the user changed it, the bytes go back as they came.
+    const QString text = Edit1->text();
+    const bool unedited = text == platform::FileNameText(storedPath_);
+    WriteDialogSettings(unedited ? storedPath_ : platform::FileNameBytes(text), TrackBar1->value());
     close();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,6 +45,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::string storedPath_; // the path's bytes as read, for OK when Edit1 is unchanged
 };
 
 // "Speed: " followed by the position in plain decimal digits.

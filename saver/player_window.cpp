@@ -55,7 +55,7 @@ void TForm1::FormCreate()
     setGeometry(QGuiApplication::primaryScreen()->geometry());
     stopFlag_ = false;
     frames_.LoadFromFile(scenePath_);
-    tickCounter_ = 250;
+    tickCounter_ = kFirstTick;
     frameIndex_ = 0;
 }
 

@@ -1,5 +1,8 @@
 #include "store/registry.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
 
@@ -7,12 +10,7 @@
 #include "store/registry_file.h"
 #include "store/registry_text.h"
 
-#ifndef NIGHTGLOW_REGISTRY_DEFAULT
-#error "NIGHTGLOW_REGISTRY_DEFAULT must name the default store file"
-#endif
-
 namespace nightglow::store {
-
 
 struct TRegistry::Impl {
     std::string storePath = RegistryStorePath();
@@ -111,12 +109,7 @@ std::int32_t TRegistry::ReadInteger(const std::string& name)
         throw Error("Failed to get data for '" + name + "'");
     if (value->type != kRegDword)
         throw Error("Invalid data type for '" + name + "'");
-    // Little-endian; a shorter value fills the low bytes, as a read into a zeroed
-    // 4-byte buffer would.
-    std::uint32_t n = 0;
-    for (std::size_t i = value->data.size(); i-- > 0;)
-        n = (n << 8) | static_cast<unsigned char>(value->data[i]);
-    return static_cast<std::int32_t>(n);
+    return static_cast<std::int32_t>(UnpackDword(value->data));
 }
 
 bool TRegistry::ReadBool(const std::string& name)
@@ -131,11 +124,7 @@ void TRegistry::WriteString(const std::string& name, const std::string& value)
 
 void TRegistry::WriteInteger(const std::string& name, std::int32_t value)
 {
-    const auto n = static_cast<std::uint32_t>(value);
-    std::string data;
-    for (int i = 0; i < 4; ++i)
-        data += static_cast<char>((n >> (8 * i)) & 0xff);
-    impl_->Write(name, kRegDword, std::move(data));
+    impl_->Write(name, kRegDword, PackDword(static_cast<std::uint32_t>(value)));
 }
 
 void TRegistry::WriteBool(const std::string& name, bool value)
@@ -145,8 +134,17 @@ void TRegistry::WriteBool(const std::string& name, bool value)
 
 std::string RegistryStorePath()
 {
-    const char* env = std::getenv("NIGHTGLOW_REGISTRY");
-    return (env && *env) ? env : NIGHTGLOW_REGISTRY_DEFAULT;
+    const char* chosen = std::getenv("NIGHTGLOW_REGISTRY");
+    if (chosen && *chosen)
+        return chosen;
+    // The XDG rules ignore a relative XDG_CONFIG_HOME as they ignore an empty one.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return std::string(config) + "/nightglow/registry.reg";
+    const char* home = std::getenv("HOME");
+    const passwd* user = (home && *home) ? nullptr : ::getpwuid(::getuid());
+    const std::string homeDir = (home && *home) ? home : user ? user->pw_dir : "";
+    return homeDir + "/.config/nightglow/registry.reg";
 }
 
 } // namespace nightglow::store

@@ -6,7 +6,7 @@
 
 namespace nightglow::store {
 
-// Accessor over the machine-wide settings store, with one open current key at a time.
+// Accessor over the settings store, with one open current key at a time.
 // Its root is HKEY_LOCAL_MACHINE. Failures raise nightglow::Error.
 //
 // The store file is the one RegistryStorePath() names when the accessor is created.
@@ -36,7 +36,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// NIGHTGLOW_REGISTRY when set, otherwise the build-time default.
+// NIGHTGLOW_REGISTRY when set and not empty; otherwise the user's own store,
+// $XDG_CONFIG_HOME/nightglow/registry.reg, with ~/.config when that variable is unset,
+// empty or not absolute.
 std::string RegistryStorePath();
 
 } // namespace nightglow::store

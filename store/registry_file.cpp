@@ -1,21 +1,33 @@
 #include "store/registry_file.h"
 
+#include "core/atomic_file.h"
+#include "core/file_descriptor.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace nightglow::store {
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0644;
+// Settings are the user's own: a new store, its lock and its folder admit nobody else.
+constexpr mode_t kNewFileMode = 0600;
+constexpr mode_t kNewFolderMode = 0700;
+// A hand-kept settings file is a few kilobytes; anything near this is not one.
+constexpr off_t kMaxStoreBytes = 64 << 20;
+// Long enough for every honest writer (a write takes milliseconds), short enough that a
+// process holding the lock for good costs the user one failed write, not a hung program.
+constexpr auto kLockWait = std::chrono::seconds(2);
 
 // Every operation re-reads the store, so a broken file would otherwise repeat its
 // complaint for each of them.
@@ -36,49 +48,32 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // close(2) can report a failed write-back; the caller must see it.
-    bool Close()
-    {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-struct Snapshot {
-    bool exists = false;
-    struct stat info {};
-    Store store;
-};
-
-std::optional<Snapshot> ReadSnapshot(const std::string& path)
+// Opened without blocking and checked after opening, so that a FIFO or a device put at the
+// store's path is refused instead of hanging the program or filling its memory.
+std::optional<std::string> ReadStoreText(const std::string& path, int fd)
 {
-    Snapshot snap;
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return snap;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
         ReportOnce(path + ": cannot read: " + std::strerror(errno));
         return std::nullopt;
     }
+    if (!S_ISREG(info.st_mode)) {
+        ReportOnce(path + ": settings store is not a regular file");
+        return std::nullopt;
+    }
+    const auto tooLarge = [&] {
+        ReportOnce(path + ": settings store is larger than 64 MB");
+        return std::nullopt;
+    };
+    if (info.st_size > kMaxStoreBytes)
+        return tooLarge();
     std::string text;
-    char buf[8192];
-    ssize_t n = 0;
-    while ((n = ::read(fd.get(), buf, sizeof buf)) != 0) {
+    text.reserve(static_cast<std::size_t>(info.st_size));
+    char buf[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0)
+            return text;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -86,112 +81,116 @@ std::optional<Snapshot> ReadSnapshot(const std::string& path)
             return std::nullopt;
         }
         text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > static_cast<std::size_t>(kMaxStoreBytes))
+            return tooLarge(); // it grew while we read
     }
-    snap.exists = true;
-    ::fstat(fd.get(), &snap.info);
+}
 
-    auto parsed = ParseStore(text);
+std::optional<Store> ReadStore(const std::string& path)
+{
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Store{};
+        ReportOnce(path + ": cannot read: " + std::strerror(errno));
+        return std::nullopt;
+    }
+    auto text = ReadStoreText(path, fd.get());
+    if (!text)
+        return std::nullopt;
+    auto parsed = ParseStore(*text);
     if (auto* error = std::get_if<ParseError>(&parsed)) {
         ReportOnce(path + ":" + std::to_string(error->line) + ": cannot parse settings store: " + error->reason);
         return std::nullopt;
     }
-    snap.store = std::move(std::get<Store>(parsed));
-    return snap;
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return std::move(std::get<Store>(parsed));
 }
 
 // The lock lives in its own file because the store itself is replaced by rename, and a
 // lock on a replaced inode would guard nothing. flock needs no write access, so a
-// read-only open will do when the lock file belongs to someone else.
-int OpenLockFile(const std::string& path)
+// read-only open will do when the lock file belongs to someone else. A link or a FIFO
+// planted at its path is refused: either could make writers wait for good.
+bool OpenLockFile(const std::string& path, FileDescriptor& lock)
 {
     const std::string lockPath = path + ".lock";
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-    if (fd >= 0) {
-        ::fchmod(fd, kNewFileMode); // not narrowed by the umask: every user must be able to lock
-        return fd;
-    }
-    fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd;
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    lock.Reset(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, kNewFileMode));
+    if (lock)
+        return ::fchmod(lock.get(), kNewFileMode) == 0; // whatever the umask
+    lock.Reset(::open(lockPath.c_str(), O_RDWR | kFlags));
+    if (!lock && errno == EACCES)
+        lock.Reset(::open(lockPath.c_str(), O_RDONLY | kFlags));
+    struct stat info {};
+    return lock && ::fstat(lock.get(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool ReplaceFile(const std::string& path, const Snapshot& old, const std::string& text)
+// An exclusive lock within kLockWait; false when another process holds it longer.
+bool LockWithin(int fd)
 {
-    std::string tmpPath = path + ".XXXXXX";
-    Fd tmp(::mkostemp(tmpPath.data(), O_CLOEXEC));
-    if (tmp.get() < 0)
-        return false;
-
-    bool ok = WriteAll(tmp.get(), text);
-    if (ok && old.exists) {
-        // Root rewriting another owner's store must not take it over; failure to keep
-        // the owner is harmless otherwise.
-        if (::fchown(tmp.get(), old.info.st_uid, old.info.st_gid) != 0) { /* keep ours */
-        }
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    auto pause = std::chrono::milliseconds(1);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
-    ok = ok && ::fchmod(tmp.get(), old.exists ? (old.info.st_mode & 07777) : kNewFileMode) == 0;
-    ok = ok && ::fsync(tmp.get()) == 0;
-    ok = tmp.Close() && ok;
-    ok = ok && ::rename(tmpPath.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmpPath.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the data is already safe, so a failure here is ignored.
-    Fd dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
     return true;
+}
+
+// The store's folder and its missing parents, made the user's own on the first write.
+bool MakeFolders(const std::string& folder)
+{
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    if (errno != ENOENT || folder == "/" || folder == ".")
+        return false;
+    if (!MakeFolders(FolderOf(folder)))
+        return false;
+    if (::mkdir(folder.c_str(), kNewFolderMode) != 0)
+        return errno == EEXIST;                          // another process was quicker
+    return ::chmod(folder.c_str(), kNewFolderMode) == 0; // whatever the umask
 }
 
 } // namespace
 
 bool StoreWritable(const std::string& path)
 {
-    if (::access(FolderOf(path).c_str(), W_OK | X_OK) != 0)
+    if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)
         return false;
-    if (::access(path.c_str(), W_OK) == 0)
-        return true;
-    return errno == ENOENT;
+    // The folder takes the replacement; a folder still missing will be made in the
+    // nearest one that exists.
+    for (std::string folder = FolderOf(path);; folder = FolderOf(folder)) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) == 0)
+            return S_ISDIR(info.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+        if (errno != ENOENT || folder == "/" || folder == ".")
+            return false;
+    }
 }
 
 std::optional<Store> LoadStore(const std::string& path)
 {
-    auto snap = ReadSnapshot(path);
-    if (!snap)
-        return std::nullopt;
-    return std::move(snap->store);
+    return ReadStore(path);
 }
 
 bool UpdateStore(const std::string& path, const std::function<bool(Store&)>& change)
 {
-    Fd lock(OpenLockFile(path));
-    if (lock.get() < 0)
+    if (!MakeFolders(FolderOf(path)))
         return false;
-    while (::flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            return false;
+    FileDescriptor lock;
+    if (!OpenLockFile(path, lock) || !LockWithin(lock.get()))
+        return false;
 
-    auto snap = ReadSnapshot(path);
-    if (!snap || !change(snap->store))
+    auto store = ReadStore(path);
+    if (!store || !change(*store))
         return false;
-    return ReplaceFile(path, *snap, FormatStore(snap->store));
+    // Nothing is ever left half-written, and an existing store keeps its mode, owner and group.
+    const AtomicWriteOptions options{.newFileMode = kNewFileMode, .applyUmask = false, .lockExisting = false};
+    return static_cast<bool>(WriteFileAtomically(path, FormatStore(*store), options));
     // The lock goes with its descriptor, after the rename.
 }
 

@@ -16,6 +16,11 @@ inline constexpr std::uint32_t kRegExpandSz = 2;
 inline constexpr std::uint32_t kRegBinary = 3;
 inline constexpr std::uint32_t kRegDword = 4;
 
+// A REG_DWORD's data: four bytes, least significant first. Unpacking takes up to four
+// bytes; a shorter value fills the low bytes, as a read into a zeroed buffer would.
+std::string PackDword(std::uint32_t n);
+std::uint32_t UnpackDword(std::string_view bytes);
+
 // Key and value names compare without regard to ASCII letter case; other bytes
 // (UTF-8 sequences) must match exactly.
 bool SameName(std::string_view a, std::string_view b);

@@ -2,9 +2,9 @@
 
 #include "platform/app_title.h"
 #include "platform/program_icon.h"
-#include "store/registry.h"
 #include "saver/settings.h"
 #include "saver_fixture.h"
+#include "store/registry.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -176,6 +176,43 @@ TEST_F(ConfigDialog, okStoresThePathAsTypedAndThePositionThenCloses)
         EXPECT_EQ(Stored(), std::make_pair(c.path, c.speed));
     }
     EXPECT_TRUE(dialogs_.shown.isEmpty());
+}
+
+// An old Latin-1 name is no valid text: the edit box shows it with a replacement
+// character, and only an edit may change the bytes that go back.
+TEST_F(ConfigDialog, aPathThatIsNoValidTextGoesBackByteForByteUnlessEdited)
+{
+    const std::string latin1 = "/tmp/x\xe5.ngq";
+    const std::string stored = "\"ScreenSaverFile\"=hex(1):2f,74,6d,70,2f,78,e5,2e,6e,67,71,00\r\n"
+                               "\"ScreenSaverSpeed\"=dword:00000005\r\n";
+    const std::pair<const char*, std::function<void(TForm2&)>> unedited[] = {
+        {"Untouched", [](TForm2&) {}},
+        {"SpeedMoved", [](TForm2& form) { QTest::keyClick(form.TrackBar1, Qt::Key_Right); }},
+        {"TypedAndUndone",
+         [](TForm2& form) {
+             QTest::keyClick(form.Edit1, Qt::Key_End);
+             QTest::keyClicks(form.Edit1, "x");
+             QTest::keyClick(form.Edit1, Qt::Key_Backspace);
+         }},
+    };
+    for (const auto& [name, edit] : unedited) {
+        SCOPED_TRACE(name);
+        WriteSettings(stored);
+        TForm2 form;
+        ShowActive(form);
+        EXPECT_EQ(form.Edit1->text(), QString::fromUtf8("/tmp/x\xEF\xBF\xBD.ngq"));
+        edit(form);
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+        EXPECT_EQ(Stored().first, latin1);
+    }
+
+    WriteSettings(stored);
+    TForm2 form;
+    ShowActive(form);
+    QTest::keyClick(form.Edit1, Qt::Key_End);
+    QTest::keyClick(form.Edit1, Qt::Key_Backspace);
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(Stored().first, "/tmp/x\xEF\xBF\xBD.ng") << "an edited path is stored as shown";
 }
 
 TEST_F(ConfigDialog, aWriteThatFailsIsShownAndTheDialogStaysOpen)

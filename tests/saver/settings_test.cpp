@@ -1,7 +1,17 @@
 #include "saver/settings.h"
 
-#include "store/registry.h"
+#include "saver/config_dialog.h"
+
 #include "saver_fixture.h"
+#include "store/registry.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 namespace nightglow::saver {
 namespace {
@@ -52,6 +62,39 @@ TEST_F(PlayerRead, neverCreatesTheKey)
     ReadPlayerSettings();
     store::TRegistry registry;
     EXPECT_FALSE(registry.OpenKey(kSettingsKey, false));
+}
+
+using UsersOwnStore = SaverFixture;
+
+// As a new user meets it: no store, no folder for it, no variable naming one.
+TEST_F(UsersOwnStore, theDialogsOkMakesItPrivateAndThePlayerReadsIt)
+{
+    namespace fs = std::filesystem;
+    const fs::path home = dir_ / "home";
+    fs::create_directory(home);
+    const ScopedEnv homeSet("HOME", home.c_str());
+    const ScopedEnv noChosenStore("NIGHTGLOW_REGISTRY", nullptr);
+    const ScopedEnv noConfigHome("XDG_CONFIG_HOME", nullptr);
+
+    TForm2 form;
+    form.Edit1->setText("/home/ann/winter.ngq");
+    form.TrackBar1->setValue(1234);
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    ASSERT_TRUE(dialogs_.shown.isEmpty()) << dialogs_.shown.join('\n').toStdString();
+
+    const fs::path store = home / ".config" / "nightglow" / "registry.reg";
+    for (const auto& [path, mode] : {std::pair{home / ".config", 0700}, {store.parent_path(), 0700}, {store, 0600}}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(mode)) << path;
+    }
+    UseStore(store);
+    EXPECT_NE(StoreText().find("\"ScreenSaverFile\"=\"/home/ann/winter.ngq\""), std::string::npos) << StoreText();
+    ::unsetenv("NIGHTGLOW_REGISTRY");
+
+    const PlayerSettings read = ReadPlayerSettings();
+    EXPECT_EQ(read.scenePath, "/home/ann/winter.ngq");
+    EXPECT_EQ(read.speed, 1234);
 }
 
 } // namespace

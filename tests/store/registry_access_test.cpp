@@ -1,12 +1,17 @@
 // Who may use the store, and what happens when several processes or a broken file are involved.
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "core/error.h"
@@ -54,6 +59,16 @@ std::string InChild(bool unprivileged, const std::function<std::string()>& check
     return report;
 }
 
+std::string WriteOutcome(TRegistry& reg)
+{
+    try {
+        reg.WriteInteger("Speed", 6);
+        return "written";
+    } catch (const nightglow::Error& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
 // "" when nothing opens and nothing can be written; otherwise what went wrong.
 std::string NothingOpens()
 {
@@ -96,7 +111,7 @@ TEST_P(FullAccessTest, withoutWriteAccessNoKeyOpensEvenForReading)
     namespace fs = std::filesystem;
     UseDeniedStore(GetParam().denial, kProductStore);
     // The read-only cases refuse only an unprivileged process.
-    const bool unprivileged = GetParam().denial == Denial::StoreReadOnly || GetParam().denial == Denial::FolderReadOnly;
+    const bool unprivileged = GetParam().denial != Denial::FolderIsAFile;
     const bool existed = fs::exists(store_);
     const std::string before = StoreText();
 
@@ -150,6 +165,167 @@ INSTANTIATE_TEST_SUITE_P(Registry, BrokenStoreTest,
                                                       kProductStore + "\"File\"=\"C:\\shows\\a.ngq\"\n", 5},
                                            BrokenCase{"BadDword", kProductStore + "\n\"Other\"=dword:5g\n", 6}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct OddFileCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+};
+
+void PrintTo(const OddFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OddStoreFileTest : public StoreFixture, public ::testing::WithParamInterface<OddFileCase> {};
+
+// A FIFO would hang the reader and /dev/zero fill its memory; neither is a settings file.
+TEST_P(OddStoreFileTest, isRefusedLikeABrokenStore)
+{
+    namespace fs = std::filesystem;
+    GetParam().make(store_);
+    const fs::file_status before = fs::symlink_status(store_);
+    const auto sizeBefore = fs::is_regular_file(before) ? fs::file_size(store_) : 0;
+
+    ::testing::internal::CaptureStderr();
+    TRegistry reg;
+    EXPECT_FALSE(reg.OpenKey(kProductKey, false));
+    EXPECT_FALSE(reg.OpenKey("SOFTWARE\\New", true));
+    EXPECT_FALSE(reg.OpenKey("", false));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(fs::symlink_status(store_).type(), before.type()) << "never replaced";
+    if (fs::is_regular_file(before)) {
+        EXPECT_EQ(fs::file_size(store_), sizeBefore);
+    }
+    EXPECT_EQ(err.rfind("nightglow: " + store_.string() + ": ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, OddStoreFileTest,
+    ::testing::Values(OddFileCase{"Fifo", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+                      OddFileCase{"LinkToDevZero",
+                                  [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+                      OddFileCase{"LargerThan64MB",
+                                  [](const auto& path) {
+                                      // Sparse: a valid store followed by zero bytes up to the limit and one more.
+                                      std::ofstream(path, std::ios::binary) << kProductStore;
+                                      std::filesystem::resize_file(path, (64 << 20) + 1);
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A process that holds the lock (even a shared one) until told to let go.
+class LockHolder {
+public:
+    explicit LockHolder(const std::filesystem::path& lockPath)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0)
+            throw std::runtime_error("pipe failed");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release_[1]); // or the child would never see the end of its own pipe
+            const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+            char c = ::flock(fd, LOCK_SH) == 0 ? 'y' : 'n';
+            if (::write(ready[1], &c, 1) != 1 || ::read(release_[0], &c, 1) < 0)
+                ::_exit(1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release_[0]);
+        char c = 0;
+        locked_ = ::read(ready[0], &c, 1) == 1 && c == 'y';
+        ::close(ready[0]);
+    }
+    ~LockHolder()
+    {
+        ::close(release_[1]);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool locked() const { return locked_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    bool locked_ = false;
+};
+
+using LockTest = StoreFixture;
+
+// A writer gives up after a bounded wait instead of hanging, and the store stays as it was.
+TEST_F(LockTest, aLockThatCannotBeHadFailsTheWrite)
+{
+    namespace fs = std::filesystem;
+    const fs::path lockPath = store_.string() + ".lock";
+    const std::pair<const char*, std::function<std::unique_ptr<LockHolder>()>> ways[] = {
+        {"held by another process", [&] { return std::make_unique<LockHolder>(lockPath); }},
+        {"a FIFO at its path",
+         [&] {
+             ::mkfifo(lockPath.c_str(), 0600);
+             return nullptr;
+         }},
+        {"a link at its path",
+         [&] {
+             std::ofstream(dir_ / "elsewhere") << "";
+             fs::create_symlink(dir_ / "elsewhere", lockPath);
+             return nullptr;
+         }},
+    };
+    for (const auto& [name, block] : ways) {
+        SCOPED_TRACE(name);
+        WriteStore(kProductStore);
+        fs::remove(lockPath);
+        {
+            const auto holder = block();
+            if (holder) {
+                ASSERT_TRUE(holder->locked());
+            }
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(kProductKey, false)) << "reading takes no lock";
+            EXPECT_EQ(reg.ReadInteger("Speed"), 5);
+            EXPECT_EQ(WriteOutcome(reg), "error: Failed to set data for 'Speed'");
+            EXPECT_FALSE(reg.OpenKey("SOFTWARE\\New", true));
+            EXPECT_EQ(StoreText(), kProductStore);
+        }
+        fs::remove(lockPath);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        EXPECT_EQ(WriteOutcome(reg), "written") << "once the lock is free again";
+    }
+}
+
+using FirstWriteTest = StoreFixture;
+
+// The user's settings folder need not exist: the first write makes it, and nothing it
+// makes lets another user in, whatever the umask.
+TEST_F(FirstWriteTest, makesTheMissingFoldersAndKeepsEverythingPrivate)
+{
+    namespace fs = std::filesystem;
+    for (const mode_t umask : {mode_t(0), mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(umask);
+        fs::remove_all(dir_ / "home");
+        UseStore(dir_ / "home" / ".config" / "nightglow" / "registry.reg");
+        TRegistry reg;
+        EXPECT_FALSE(reg.OpenKey(kProductKey, false));
+        EXPECT_FALSE(fs::exists(dir_ / "home")) << "nothing is made before a write";
+
+        const mode_t saved = ::umask(umask);
+        const bool opened = reg.OpenKey(kProductKey, true);
+        ::umask(saved);
+        ASSERT_TRUE(opened);
+        for (const auto& [path, mode] : {std::pair{dir_ / "home", 0700},
+                                         {dir_ / "home" / ".config", 0700},
+                                         {store_.parent_path(), 0700},
+                                         {store_, 0600},
+                                         {fs::path(store_.string() + ".lock"), 0600}}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+            EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(mode)) << path;
+        }
+        EXPECT_EQ(StoreText(), kHeader + std::string("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\n\n"));
+    }
+}
 
 using ConcurrencyTest = StoreFixture;
 

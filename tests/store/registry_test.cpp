@@ -287,9 +287,34 @@ TEST_P(StoreModeTest, replacingTheStoreKeepsItsPermissions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, StoreModeTest,
-                         ::testing::Values(ModeCase{"NewStoreIsWorldReadable", false, 0, 077, 0644},
+                         ::testing::Values(ModeCase{"NewStoreIsPrivateWhateverTheUmask", false, 0, 0, 0600},
                                            ModeCase{"PrivateStoreStaysPrivate", true, 0600, 022, 0600},
                                            ModeCase{"GroupWritableStoreStaysSo", true, 0664, 022, 0664}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RegistryStorePath, isTheUsersOwnUnlessTheVariableNamesAnother)
+{
+    struct Case {
+        const char* name;
+        const char* chosen; // NIGHTGLOW_REGISTRY
+        const char* config; // XDG_CONFIG_HOME
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"ConfigHome", nullptr, "/cfg", "/cfg/nightglow/registry.reg"},
+        {"ConfigHomeUnset", nullptr, nullptr, "/home/ann/.config/nightglow/registry.reg"},
+        {"ConfigHomeEmpty", nullptr, "", "/home/ann/.config/nightglow/registry.reg"},
+        {"ConfigHomeRelative", nullptr, "cfg", "/home/ann/.config/nightglow/registry.reg"},
+        {"ChosenStore", "/srv/shared.reg", "/cfg", "/srv/shared.reg"},
+        {"ChosenStoreEmpty", "", "/cfg", "/cfg/nightglow/registry.reg"},
+    };
+    const ScopedEnv home("HOME", "/home/ann");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv chosen("NIGHTGLOW_REGISTRY", c.chosen);
+        const ScopedEnv config("XDG_CONFIG_HOME", c.config);
+        EXPECT_EQ(nightglow::store::RegistryStorePath(), c.expected);
+    }
+}
 
 } // namespace

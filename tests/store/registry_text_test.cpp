@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "store/registry_text.h"
 
@@ -142,5 +143,41 @@ INSTANTIATE_TEST_SUITE_P(Registry, ParseErrorTest,
                                            ErrorCase{"HexContinuedPastEnd", kHead + "\n\"A\"=hex:01,\\\n", 5},
                                            ErrorCase{"StrayLine", kHead + "A=1\n", 4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Letter case is folded for A to Z only: the edges of that range, and the ASCII
+// neighbours one case bit away, which a careless lower-casing would also fold.
+TEST(RegistryText, namesMatchWithoutRegardToTheCaseOfAsciiLettersOnly)
+{
+    const std::tuple<const char*, const char*, bool> pairs[] = {
+        {"Az", "aZ", true},
+        {"Zoom", "zoom", true},
+        {"ZZZ", "zzz", true},
+        {"A@", "A`", false},
+        {"A[", "A{", false},
+        {"A^", "A~", false},
+        {"\xC3\x84", "\xC3\xA4", false}, // Ä, ä
+    };
+    // A few values are compared one by one, many are looked up in an index: both fold.
+    for (const int before : {0, 8}) {
+        std::string fillers;
+        for (int i = 0; i < before; ++i)
+            fillers += "\"F" + std::to_string(i) + "\"=dword:0\n";
+        for (const auto& [a, b, same] : pairs) {
+            SCOPED_TRACE(std::string(a) + " / " + b + " after " + std::to_string(before));
+            EXPECT_EQ(reg::SameName(a, b), same);
+            // Two spellings make one key and one value, both keeping the spelling met first.
+            const std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\K" + std::string(a)
+                + "]\n" + fillers + "\"V" + a + "\"=dword:1\n\"v" + b + "\"=dword:2\n[HKEY_LOCAL_MACHINE\\k" + b
+                + "\\Sub]\n[HKEY_LOCAL_MACHINE\\K" + b + "]\n";
+            const reg::Store store = Parsed(text);
+            ASSERT_EQ(store.keys.size(), same ? 2u : 3u);
+            EXPECT_EQ(store.keys[1].path, (same ? "K" + std::string(a) : "k" + std::string(b)) + "\\Sub");
+            const auto& values = store.keys[0].values;
+            ASSERT_EQ(values.size(), before + (same ? 1u : 2u));
+            EXPECT_EQ(values[before].name, "V" + std::string(a));
+            EXPECT_EQ(values[before].data, std::string(same ? "\x02" : "\x01") + std::string(3, '\0'));
+        }
+    }
+}
 
 } // namespace

@@ -7,10 +7,30 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
+// Sets or unsets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 // Ways to put the store where this process may not write it. The read-only ones refuse
-// only an unprivileged process: root must drop its rights to be refused.
+// only an unprivileged process: root must drop its rights to be refused. A folder that
+// is missing is made on the first write, so it refuses only below one that is read-only.
 enum class Denial { FolderMissing, FolderIsAFile, StoreReadOnly, FolderReadOnly, StoreAndFolderReadOnly };
 
 // Each test gets its own folder and points NIGHTGLOW_REGISTRY at a store inside it.
@@ -45,7 +65,9 @@ protected:
         fs::permissions(dir_, fs::perms(0755)); // an unprivileged process must reach into it
         switch (denial) {
         case Denial::FolderMissing:
-            UseStore(dir_ / "missing" / "registry.reg");
+            fs::create_directory(dir_ / "ro");
+            fs::permissions(dir_ / "ro", fs::perms(0555));
+            UseStore(dir_ / "ro" / "missing" / "registry.reg");
             break;
         case Denial::FolderIsAFile:
             std::ofstream(dir_ / "file") << "x";
