@@ -3,6 +3,7 @@
 #include "core/frame_codec.h"
 #include "core/frame_list.h"
 #include "core/grid.h"
+#include "tests/support/random_frames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,14 +19,7 @@ namespace {
 
 using namespace nightglow;
 
-std::string RandomLine(unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string line;
-    for (int i = 0; i < kGridCells; ++i)
-        line.push_back(static_cast<char>('A' + random() % 9));
-    return line;
-}
+using test_support::RandomLine;
 
 // The floor for drawing a frame: only storing the same 820 × 121 pixels.
 void WriteCellPixels(std::vector<TColor>& pixels, const std::string& line)

@@ -7,6 +7,7 @@
 #include "render/frame_painter.h"
 #include "render/palette.h"
 #include "render/render.h"
+#include "tests/support/random_frames.h"
 
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
@@ -25,14 +26,7 @@ using namespace nightglow;
 using namespace nightglow::render;
 
 // The frames of the core benchmarks (bench/core): 64 random lines in turn, 100,000 frames.
-std::string RandomLine(unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string line;
-    for (int i = 0; i < kGridCells; ++i)
-        line.push_back(static_cast<char>('A' + random() % 9));
-    return line;
-}
+using test_support::RandomLine;
 
 constexpr int kSceneFrames = 100000;
 

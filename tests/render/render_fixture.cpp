@@ -115,15 +115,6 @@ int StartRender(const std::vector<std::string>& args)
     return Spawn(args, "/dev/null", "/dev/null");
 }
 
-std::string RandomLine(unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string line;
-    for (int i = 0; i < kGridCells; ++i)
-        line.push_back(static_cast<char>('A' + random() % 9));
-    return line;
-}
-
 Gif ReadGif(const std::string& path)
 {
     Gif result;

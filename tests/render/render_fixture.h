@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/colors.h"
+#include "tests/support/random_frames.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,7 @@ RunResult RunRender(const std::vector<std::string>& args);
 // Starts it without waiting; standard output and error go to /dev/null.
 int StartRender(const std::vector<std::string>& args);
 
-// A line of 820 colour letters, the same for the same seed.
-std::string RandomLine(unsigned seed);
+using nightglow::test_support::RandomLine;
 
 // A decoded picture: RGB colours as TColor, row by row.
 struct Picture {
