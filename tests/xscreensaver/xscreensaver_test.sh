@@ -49,9 +49,19 @@ as_nobody() {
 }
 as_nobody xdpyinfo >/dev/null 2>&1 || fail "the X server does not accept nobody"
 
-as_nobody xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
-track $!
-wait_for 60 as_nobody xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon did not start"
+# Now and then the daemon stalls at start-up right after naming its process, before it reads
+# its input devices (seen in full parallel runs of the suite, never alone); a new start gets
+# past it. Each start has 20 s to answer.
+for attempt in 1 2 3; do
+  as_nobody xscreensaver -no-splash -verbose >>"$work/daemon.log" 2>&1 &
+  daemon=$!
+  track "$daemon"
+  wait_for 20 as_nobody xscreensaver-command -time >/dev/null 2>&1 && break
+  ((attempt < 3)) || fail "the daemon did not start"
+  echo "the daemon did not answer; starting it again" >&2
+  kill "$daemon" 2>/dev/null || true
+  wait "$daemon" 2>/dev/null || true
+done
 
 hacks() { pgrep -u nobody -f -- "$hack --root"; }
 as_nobody xscreensaver-command -activate >/dev/null || fail "activate refused"
