@@ -9,6 +9,7 @@
 #include <QMetaObject>
 
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 namespace nightglow::editor {
@@ -182,6 +183,28 @@ void OpenAfterStartUp(TForm1& form, const QString& path)
 {
     // The dialog would hand over a full path; the error box and the next Open show it.
     new OpenWhenStarted(form, QFileInfo(path).absoluteFilePath());
+}
+
+std::optional<int> AnswerWithoutWindow(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = ReadCommandLine(arguments);
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::fputs(HelpText().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Unknown:
+        std::fprintf(stderr, "nightglow-editor: unknown option %s (try --help)\n", qPrintable(line.unknown));
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace nightglow::editor

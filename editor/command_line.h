@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <string>
 
 namespace nightglow::editor {
@@ -26,6 +27,10 @@ QString SceneArgument(const QStringList& arguments);
 
 std::string HelpText();
 std::string VersionText();
+
+// Answers --help, --version and an unknown option from the program's own argv, before any
+// QApplication: the exit status when the program ends here, nothing when it goes on.
+std::optional<int> AnswerWithoutWindow(int argc, char** argv);
 
 // Opens `path` once the window's first activation has drawn the palette and run New, as the
 // Open command does with that path chosen in its dialog: errors go to the error box.
