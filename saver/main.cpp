@@ -1,8 +1,8 @@
 #include "core/atomic_file.h"
 #include "saver/config_dialog.h"
-#include "saver/lent_run.h"
 #include "saver/modes.h"
 #include "saver/player_window.h"
+#include "saver/show_run.h"
 
 #include <QApplication>
 

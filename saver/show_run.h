@@ -13,7 +13,8 @@ std::vector<std::filesystem::path> ExampleFolders();
 std::filesystem::path FirstExample(const std::vector<std::filesystem::path>& folders);
 
 // Plays in a window lent by a screen-saver program until SIGTERM, SIGINT or SIGHUP, or until
-// the window is destroyed; then returns 0. Errors go to standard error.
+// the window is destroyed; then returns 0. Returns 1 when the display cannot be used or the X
+// server goes away, 2 for a bad command line. Errors go to standard error.
 int RunLentWindow(int argc, char** argv);
 
 } // namespace nightglow::saver

@@ -1,8 +1,7 @@
-#include "saver/lent_x_window.h"
+#include "saver/show_x_window.h"
 
 #include "core/grid.h"
-
-#include <QSocketNotifier>
+#include "saver/paced_show.h"
 
 #include <algorithm>
 #include <bit>
@@ -62,7 +61,7 @@ int BitsPerPixel(const xcb_setup_t* setup, std::uint8_t depth)
 
 } // namespace
 
-std::unique_ptr<LentXWindow> LentXWindow::Open(std::optional<std::uint32_t> window, std::string& error)
+std::unique_ptr<ShowXWindow> ShowXWindow::Lend(std::optional<std::uint32_t> window, std::string& error)
 {
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
@@ -77,24 +76,23 @@ std::unique_ptr<LentXWindow> LentXWindow::Open(std::optional<std::uint32_t> wind
             xcb_screen_next(&screens);
         window = screens.data->root;
     }
-    std::unique_ptr<LentXWindow> lent(new LentXWindow(connection, *window));
+    std::unique_ptr<ShowXWindow> lent(new ShowXWindow(connection, *window));
     if (!lent->Prepare(error))
         return nullptr;
     return lent;
 }
 
-LentXWindow::LentXWindow(xcb_connection_t* connection, std::uint32_t window) : connection_(connection), window_(window)
+ShowXWindow::ShowXWindow(xcb_connection_t* connection, std::uint32_t window) : connection_(connection), window_(window)
 {
 }
 
-LentXWindow::~LentXWindow()
+ShowXWindow::~ShowXWindow()
 {
-    notifier_.reset();
     // The server frees the pictures and the graphics context with the connection.
     xcb_disconnect(connection_);
 }
 
-bool LentXWindow::Prepare(std::string& error)
+bool ShowXWindow::Prepare(std::string& error)
 {
     const std::string name = WindowName(window_);
     const Freed geometry{xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr)};
@@ -132,15 +130,18 @@ bool LentXWindow::Prepare(std::string& error)
     gc_ = xcb_generate_id(connection_);
     const std::uint32_t values[] = {Pixel(clBlack), 0};
     xcb_create_gc(connection_, gc_, window_, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
-    Resize(geometry->width, geometry->height);
-
-    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &LentXWindow::HandleEvents);
+    width_ = geometry->width;
+    height_ = geometry->height;
     xcb_flush(connection_);
     return true;
 }
 
-void LentXWindow::HandleEvents()
+int ShowXWindow::fd() const
+{
+    return xcb_get_file_descriptor(connection_);
+}
+
+bool ShowXWindow::HandleEvents()
 {
     bool redraw = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
@@ -149,7 +150,7 @@ void LentXWindow::HandleEvents()
             const auto* error = reinterpret_cast<xcb_generic_error_t*>(event);
             // Drawing in a window destroyed a moment ago is no fault of ours.
             if (error->error_code == XCB_WINDOW || error->error_code == XCB_DRAWABLE)
-                gone_ = true;
+                ending_ = Ending::WindowGone;
             break;
         }
         case XCB_EXPOSE:
@@ -161,14 +162,16 @@ void LentXWindow::HandleEvents()
         case XCB_CONFIGURE_NOTIFY: {
             const auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
             if (configure->window == window_ && (configure->width != width_ || configure->height != height_)) {
-                Resize(configure->width, configure->height);
+                width_ = configure->width;
+                height_ = configure->height;
+                wholeWindowStale_ = true;
                 redraw = true;
             }
             break;
         }
         case XCB_DESTROY_NOTIFY:
             if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == window_)
-                gone_ = true;
+                ending_ = Ending::WindowGone;
             break;
         default:
             break;
@@ -176,33 +179,17 @@ void LentXWindow::HandleEvents()
         std::free(event);
     }
     if (xcb_connection_has_error(connection_))
-        gone_ = true;
-    if (gone_) {
-        notifier_->setEnabled(false);
-        emit gone();
-    } else if (redraw) {
-        emit needsRedraw();
-    }
+        ending_ = Ending::ServerGone;
+    return redraw && ending_ == Ending::None;
 }
 
-void LentXWindow::Resize(int width, int height)
-{
-    width_ = width;
-    height_ = height;
-    const LentPlacement placement = PlaceLights(width, height);
-    if (placement.scale != placement_.scale)
-        FreeStamps();
-    placement_ = placement;
-    wholeWindowStale_ = true;
-}
-
-std::uint32_t LentXWindow::Pixel(TColor colour) const
+std::uint32_t ShowXWindow::Pixel(TColor colour) const
 {
     return Channel(colour & 0xFF, redMask_) | Channel((colour >> 8) & 0xFF, greenMask_)
         | Channel((colour >> 16) & 0xFF, blueMask_);
 }
 
-void LentXWindow::PutImage(std::uint32_t drawable, int x, int y, int width, const std::vector<std::uint32_t>& pixels)
+void ShowXWindow::PutImage(std::uint32_t drawable, int x, int y, int width, const std::vector<std::uint32_t>& pixels)
 {
     // In strips of rows that fit one request.
     const int height = static_cast<int>(pixels.size()) / std::max(width, 1);
@@ -217,12 +204,12 @@ void LentXWindow::PutImage(std::uint32_t drawable, int x, int y, int width, cons
     }
 }
 
-std::size_t LentXWindow::StampFor(const Light& light)
+std::size_t ShowXWindow::StampFor(const Light& light, int scale)
 {
     for (std::size_t i = 0; i < stamps_.size(); ++i)
         if (stamps_[i].light == light)
             return i;
-    const int k = placement_.scale;
+    const int k = scale;
     const int side = kCellSize * k;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side) * side);
     for (int y = 0; y < side; ++y)
@@ -237,57 +224,63 @@ std::size_t LentXWindow::StampFor(const Light& light)
     return stamps_.size() - 1;
 }
 
-void LentXWindow::FreeStamps()
+void ShowXWindow::FreeStamps()
 {
     for (const Stamp& stamp : stamps_)
         xcb_free_pixmap(connection_, stamp.pixmap);
     stamps_.clear();
-    shownStamp_.clear();
 }
 
-void LentXWindow::Show(const Canvas& lights)
+void ShowXWindow::Show(const PacedShow& show)
 {
-    if (gone_)
+    if (ending_ != Ending::None)
         return;
+    const Canvas& lights = show.lights();
+    const LentPlacement& placement = show.placement();
+    if (placement.scale != stampScale_) {
+        FreeStamps(); // made at the old scale
+        stampScale_ = placement.scale;
+        wholeWindowStale_ = true;
+    }
     if (wholeWindowStale_) {
         const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_)};
         xcb_poly_fill_rectangle(connection_, window_, gc_, 1, &all);
         shownStamp_.assign(kGridCells, -1);
         wholeWindowStale_ = false;
     }
-    if (placement_.scale == 0) {
-        ShowScaledDown(lights);
+    if (placement.scale == 0) {
+        ShowScaledDown(show);
     } else {
         // A light's box holds nothing but that light, so equal boxes look the same wherever
         // they are: one stamp serves every light of a colour.
-        const int k = placement_.scale;
+        const int k = placement.scale;
         for (int p = 0; p < kGridCells; ++p) {
             const Cell cell = kCellOrder[static_cast<std::size_t>(p)];
             Light light;
             for (int y = 0; y < kCellSize; ++y)
                 for (int x = 0; x < kCellSize; ++x)
                     light[static_cast<std::size_t>(y * kCellSize + x)] = lights.Pixels(cell.x + x, cell.y + y);
-            const int stamp = static_cast<int>(StampFor(light));
+            const int stamp = static_cast<int>(StampFor(light, k));
             if (shownStamp_[static_cast<std::size_t>(p)] == stamp)
                 continue;
             shownStamp_[static_cast<std::size_t>(p)] = stamp;
             const int side = kCellSize * k;
             xcb_copy_area(connection_, stamps_[static_cast<std::size_t>(stamp)].pixmap, window_, gc_, 0, 0,
-                          static_cast<std::int16_t>(placement_.x + (cell.x - kLentLights.x1) * k),
-                          static_cast<std::int16_t>(placement_.y + (cell.y - kLentLights.y1) * k),
+                          static_cast<std::int16_t>(placement.x + (cell.x - kLentLights.x1) * k),
+                          static_cast<std::int16_t>(placement.y + (cell.y - kLentLights.y1) * k),
                           static_cast<std::uint16_t>(side), static_cast<std::uint16_t>(side));
         }
     }
     xcb_flush(connection_);
-    // Writing may have read events into xcb's queue, where the socket notifier cannot see them.
-    QMetaObject::invokeMethod(this, &LentXWindow::HandleEvents, Qt::QueuedConnection);
 }
 
-void LentXWindow::ShowScaledDown(const Canvas& lights)
+void ShowXWindow::ShowScaledDown(const PacedShow& show)
 {
     // A settings program's small preview: every pixel sampled from the nearest canvas pixel.
-    const int w = placement_.width;
-    const int h = placement_.height;
+    const Canvas& lights = show.lights();
+    const LentPlacement& placement = show.placement();
+    const int w = placement.width;
+    const int h = placement.height;
     if (w <= 0 || h <= 0)
         return;
     const int lightsWidth = kLentLights.x2 - kLentLights.x1;
@@ -299,7 +292,7 @@ void LentXWindow::ShowScaledDown(const Canvas& lights)
             pixels[static_cast<std::size_t>(y) * w + x] =
                 Pixel(lights.Pixels(kLentLights.x1 + x * lightsWidth / w, sy));
     }
-    PutImage(window_, placement_.x, placement_.y, w, pixels);
+    PutImage(window_, placement.x, placement.y, w, pixels);
 }
 
 } // namespace nightglow::saver
