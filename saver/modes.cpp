@@ -53,6 +53,11 @@ Mode SelectMode(int argc, const char* const* argv, const char* lenderWindow)
         return Mode::Help;
     if (first == "--version")
         return Mode::Version;
+    // Asked for by name, so before whatever a screen-saver program may have set.
+    if (first == "--fullscreen" || first == "-fullscreen")
+        return Mode::FullScreen;
+    if (first == "--window" || first == "-window")
+        return Mode::OwnWindow;
     const Mode mode = SelectMode(first);
     if (mode != Mode::Play)
         return mode;

@@ -98,6 +98,7 @@ int Play(ShowXWindow& window, PacedShow& show, const std::string& program)
         case ShowXWindow::Ending::None:
             break;
         case ShowXWindow::Ending::WindowGone:
+        case ShowXWindow::Ending::UserInput:
             return 0;
         case ShowXWindow::Ending::ServerGone:
             std::cerr << program << ": Lost the connection to the X server\n";
@@ -136,12 +137,13 @@ fs::path FirstExample(const std::vector<fs::path>& folders)
     return {};
 }
 
-int RunLentWindow(int argc, char** argv)
+int RunShow(Mode mode, int argc, char** argv)
 {
     // First of all: a screen-saver program may end its hack as soon as it has started it.
     EndOnSignals();
     const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
-    const LentOptions options = ParseLentOptions(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
+    const bool lent = mode == Mode::LentWindow;
+    const LentOptions options = ParseLentOptions(argc, argv, lent ? std::getenv("XSCREENSAVER_WINDOW") : nullptr);
     if (!options.error.empty()) {
         std::cerr << program << ": " << options.error << "\n";
         return 2;
@@ -156,7 +158,10 @@ int RunLentWindow(int argc, char** argv)
     const std::int32_t speed = options.speed.value_or(settings.speed);
 
     std::string error;
-    const std::unique_ptr<ShowXWindow> window = ShowXWindow::Lend(options.window, error);
+    const std::unique_ptr<ShowXWindow> window = lent
+        ? ShowXWindow::Lend(options.window, error)
+        : ShowXWindow::Make(mode == Mode::FullScreen ? ShowXWindow::Kind::FullScreen : ShowXWindow::Kind::Ordinary,
+                            error);
     if (!window) {
         std::cerr << program << ": " << error << "\n";
         return 1;

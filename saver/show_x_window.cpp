@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include <xcb/xcb.h>
 
@@ -77,9 +79,89 @@ std::unique_ptr<ShowXWindow> ShowXWindow::Lend(std::optional<std::uint32_t> wind
         window = screens.data->root;
     }
     std::unique_ptr<ShowXWindow> lent(new ShowXWindow(connection, *window));
-    if (!lent->Prepare(error))
+    // Structure for resizes and destruction, exposure for repaints; nothing of the input, which
+    // belongs to the program that lent the window.
+    if (!lent->Prepare(XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE, error))
         return nullptr;
     return lent;
+}
+
+std::unique_ptr<ShowXWindow> ShowXWindow::Make(Kind kind, std::string& error)
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        error = "Cannot open the display";
+        return nullptr;
+    }
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    const xcb_screen_t* screen = screens.data;
+    std::unique_ptr<ShowXWindow> own(new ShowXWindow(connection, xcb_generate_id(connection)));
+    own->fullScreen_ = kind == Kind::FullScreen;
+    const std::uint16_t width = own->fullScreen_ ? screen->width_in_pixels : kGridMinWidth;
+    const std::uint16_t height = own->fullScreen_ ? screen->height_in_pixels : kGridMinHeight;
+    // Black at once, before the first frame and wherever the server uncovers it.
+    const std::uint32_t values[] = {screen->black_pixel, own->fullScreen_ ? own->BlankCursor(screen->root) : 0};
+    xcb_create_window(connection, screen->root_depth, own->window_, screen->root, 0, 0, width, height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | (own->fullScreen_ ? XCB_CW_CURSOR : 0), values);
+
+    const auto text = [&](std::uint32_t property, std::uint32_t type, std::string_view value) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, own->window_, property, type, 8,
+                            static_cast<std::uint32_t>(value.size()), value.data());
+    };
+    text(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, "Nightglow");
+    text(own->Atom("_NET_WM_NAME"), own->Atom("UTF8_STRING"), "Nightglow");
+    text(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, std::string_view("nightglow-saver\0Nightglow\0", 26));
+    own->deleteWindow_ = own->Atom("WM_DELETE_WINDOW");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, own->window_, own->Atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32,
+                        1, &own->deleteWindow_);
+    std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
+    if (own->fullScreen_) {
+        // A window manager makes it cover its monitor and stay on top; without one it already
+        // covers the screen.
+        const std::uint32_t state = own->Atom("_NET_WM_STATE_FULLSCREEN");
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, own->window_, own->Atom("_NET_WM_STATE"), XCB_ATOM_ATOM,
+                            32, 1, &state);
+        events |= XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_POINTER_MOTION;
+        const Freed pointer{xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr)};
+        if (pointer) {
+            own->pointerX_ = pointer->root_x;
+            own->pointerY_ = pointer->root_y;
+        }
+    }
+    if (!own->Prepare(events, error))
+        return nullptr;
+    xcb_map_window(connection, own->window_);
+    xcb_flush(connection);
+    return own;
+}
+
+std::uint32_t ShowXWindow::Atom(const char* name) const
+{
+    const Freed reply{xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr)};
+    return reply ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
+}
+
+std::uint32_t ShowXWindow::BlankCursor(std::uint32_t root)
+{
+    // A cursor whose one pixel is masked out: the pointer is there, but nothing shows.
+    const std::uint32_t pixmap = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, 1, pixmap, root, 1, 1);
+    const std::uint32_t clear = xcb_generate_id(connection_);
+    const std::uint32_t zero = 0;
+    xcb_create_gc(connection_, clear, pixmap, XCB_GC_FOREGROUND, &zero);
+    const xcb_rectangle_t pixel{0, 0, 1, 1};
+    xcb_poly_fill_rectangle(connection_, pixmap, clear, 1, &pixel);
+    const std::uint32_t cursor = xcb_generate_id(connection_);
+    xcb_create_cursor(connection_, cursor, pixmap, pixmap, 0, 0, 0, 0, 0, 0, 0, 0);
+    xcb_free_gc(connection_, clear);
+    xcb_free_pixmap(connection_, pixmap);
+    return cursor;
 }
 
 ShowXWindow::ShowXWindow(xcb_connection_t* connection, std::uint32_t window) : connection_(connection), window_(window)
@@ -92,7 +174,7 @@ ShowXWindow::~ShowXWindow()
     xcb_disconnect(connection_);
 }
 
-bool ShowXWindow::Prepare(std::string& error)
+bool ShowXWindow::Prepare(std::uint32_t events, std::string& error)
 {
     const std::string name = WindowName(window_);
     const Freed geometry{xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr)};
@@ -118,9 +200,6 @@ bool ShowXWindow::Prepare(std::string& error)
     blueMask_ = visual->blue_mask;
     maxRequestBytes_ = static_cast<std::size_t>(xcb_get_maximum_request_length(connection_)) * 4;
 
-    // Structure for resizes and destruction, exposure for repaints; nothing of the input, which
-    // belongs to the program that lent the window.
-    const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
     Freed selectError{xcb_request_check(
         connection_, xcb_change_window_attributes_checked(connection_, window_, XCB_CW_EVENT_MASK, &events))};
     if (selectError) {
@@ -169,6 +248,28 @@ bool ShowXWindow::HandleEvents()
             }
             break;
         }
+        case XCB_KEY_PRESS:
+        case XCB_BUTTON_PRESS:
+            ending_ = Ending::UserInput; // selected in full screen only
+            break;
+        case XCB_MOTION_NOTIFY: {
+            const auto* motion = reinterpret_cast<xcb_motion_notify_event_t*>(event);
+            if (std::abs(motion->root_x - pointerX_) > kPointerSlack
+                || std::abs(motion->root_y - pointerY_) > kPointerSlack)
+                ending_ = Ending::UserInput;
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+            // Keys go to it even without a window manager to give it the focus.
+            if (fullScreen_)
+                xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+            break;
+        case XCB_CLIENT_MESSAGE: {
+            const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+            if (deleteWindow_ != 0 && message->format == 32 && message->data.data32[0] == deleteWindow_)
+                ending_ = Ending::UserInput; // closed by the user through the window manager
+            break;
+        }
         case XCB_DESTROY_NOTIFY:
             if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == window_)
                 ending_ = Ending::WindowGone;
@@ -215,7 +316,7 @@ std::size_t ShowXWindow::StampFor(const Light& light, int scale)
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
             pixels[static_cast<std::size_t>(y) * side + x] =
-                Pixel(light[static_cast<std::size_t>(y / k * kCellSize + x / k)]);
+                Pixel(Canvas::ColorOfBits(light[static_cast<std::size_t>(y / k * kCellSize + x / k)]));
     const std::uint32_t pixmap = xcb_generate_id(connection_);
     xcb_create_pixmap(connection_, depth_, pixmap, window_, static_cast<std::uint16_t>(side),
                       static_cast<std::uint16_t>(side));
@@ -254,16 +355,21 @@ void ShowXWindow::Show(const PacedShow& show)
         // A light's box holds nothing but that light, so equal boxes look the same wherever
         // they are: one stamp serves every light of a colour.
         const int k = placement.scale;
+        const std::uint32_t* bits = lights.Bits();
         for (int p = 0; p < kGridCells; ++p) {
             const Cell cell = kCellOrder[static_cast<std::size_t>(p)];
             Light light;
             for (int y = 0; y < kCellSize; ++y)
-                for (int x = 0; x < kCellSize; ++x)
-                    light[static_cast<std::size_t>(y * kCellSize + x)] = lights.Pixels(cell.x + x, cell.y + y);
-            const int stamp = static_cast<int>(StampFor(light, k));
-            if (shownStamp_[static_cast<std::size_t>(p)] == stamp)
+                std::copy_n(bits + static_cast<std::size_t>(cell.y + y) * lights.Width() + cell.x, kCellSize,
+                            light.begin() + y * kCellSize);
+            int& shown = shownStamp_[static_cast<std::size_t>(p)];
+            // Most lights stay as they are from one frame to the next.
+            if (shown >= 0 && stamps_[static_cast<std::size_t>(shown)].light == light)
                 continue;
-            shownStamp_[static_cast<std::size_t>(p)] = stamp;
+            const int stamp = static_cast<int>(StampFor(light, k));
+            if (shown == stamp)
+                continue;
+            shown = stamp;
             const int side = kCellSize * k;
             xcb_copy_area(connection_, stamps_[static_cast<std::size_t>(stamp)].pixmap, window_, gc_, 0, 0,
                           static_cast<std::int16_t>(placement.x + (cell.x - kLentLights.x1) * k),

@@ -17,7 +17,8 @@ namespace nightglow::saver {
 class PacedShow;
 
 // The window a show draws in, through xcb directly: a window another program lends us (no
-// second window, no cursor change, no input selected). The lights are kept on the server as one
+// second window, no cursor change, no input selected), or one of our own, full-screen or
+// ordinary. Through X on purpose, also in a Wayland session (XWayland): the lights are kept on the server as one
 // small picture per distinct light, scaled once; a frame then costs one copy per light that
 // changed instead of sending the whole picture (at 1920 × 1080 about a tenth of the processor
 // time).
@@ -28,11 +29,21 @@ public:
         None,
         WindowGone, // destroyed by whoever lent it
         ServerGone, // the connection to the X server broke
+        UserInput,  // our own window: closed, or in full screen a key, a click or a move
     };
+    enum class Kind { FullScreen, Ordinary };
+
+    // The mouse may move this far (in either direction) before it ends a full-screen show: a
+    // desk that is bumped or a pointer that jitters does not end it.
+    static constexpr int kPointerSlack = 5;
 
     // The named window, or the screen's root window. Null with `error` set when the display
     // cannot be opened or the window cannot be drawn in.
     static std::unique_ptr<ShowXWindow> Lend(std::optional<std::uint32_t> window, std::string& error);
+    // A window of our own on the default screen: black, full-screen without a cursor, or
+    // ordinary at the size of the grid and resizable. Null with `error` set when the display
+    // cannot be opened or has no visual we can draw with.
+    static std::unique_ptr<ShowXWindow> Make(Kind kind, std::string& error);
     ~ShowXWindow();
     ShowXWindow(const ShowXWindow&) = delete;
     ShowXWindow& operator=(const ShowXWindow&) = delete;
@@ -53,15 +64,18 @@ public:
     int height() const { return height_; }
 
 private:
-    // The pixels of one light's box, and the same scaled up on the server.
-    using Light = std::array<TColor, kCellSize * kCellSize>;
+    // The pixels of one light's box as the canvas stores them, and the same scaled up on the
+    // server.
+    using Light = std::array<std::uint32_t, kCellSize * kCellSize>;
     struct Stamp {
         Light light;
         std::uint32_t pixmap;
     };
 
     ShowXWindow(xcb_connection_t* connection, std::uint32_t window);
-    bool Prepare(std::string& error);
+    bool Prepare(std::uint32_t events, std::string& error);
+    std::uint32_t Atom(const char* name) const;
+    std::uint32_t BlankCursor(std::uint32_t root);
     std::uint32_t Pixel(TColor colour) const;
     std::size_t StampFor(const Light& light, int scale);
     void PutImage(std::uint32_t drawable, int x, int y, int width, const std::vector<std::uint32_t>& pixels);
@@ -78,7 +92,10 @@ private:
     int height_ = 0;
     bool wholeWindowStale_ = true;
     Ending ending_ = Ending::None;
-    int stampScale_ = 0; // the scale the stamps were made at
+    bool fullScreen_ = false;
+    std::uint32_t deleteWindow_ = 0;  // WM_DELETE_WINDOW, when the window is ours
+    int pointerX_ = 0, pointerY_ = 0; // where the pointer was when the full-screen show began
+    int stampScale_ = 0;              // the scale the stamps were made at
     std::vector<Stamp> stamps_;
     std::vector<int> shownStamp_; // per cell, the stamp on screen; -1 when none
 };

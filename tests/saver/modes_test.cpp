@@ -75,6 +75,13 @@ TEST(SelectMode, playsInALentWindowWhenAScreenSaverProgramNamesOne)
         {{"nightglow-saver", "--help"}, nullptr, Mode::Help},
         {{"nightglow-saver", "--version"}, "0x1e00007", Mode::Version},
         {{"nightglow-saver", "/s", "--help"}, nullptr, Mode::Play},
+        // A show in a window of its own, asked for by name: also under a screen-saver program.
+        {{"nightglow-saver", "--fullscreen", "--file", "a.ngq"}, nullptr, Mode::FullScreen},
+        {{"nightglow-saver", "-fullscreen"}, "0x1e00007", Mode::FullScreen},
+        {{"nightglow-saver", "--window"}, nullptr, Mode::OwnWindow},
+        {{"nightglow-saver", "-window"}, "0x1e00007", Mode::OwnWindow},
+        {{"nightglow-saver", "--FULLSCREEN"}, nullptr, Mode::Play},
+        {{"nightglow-saver", "/s", "--fullscreen"}, nullptr, Mode::Play},
         {{"nightglow-saver", "--HELP"}, nullptr, Mode::Play},
     };
     for (const Case& c : cases) {
