@@ -35,10 +35,6 @@ first=$(head -c1 "$scene")
 declare -A rgb=([B]="#FFFFFF" [C]="#FFFF00" [D]="#FF0000" [E]="#0000FF" [F]="#008000" [G]="#800000" [H]="#800080" [I]="#FF00FF")
 
 x_screen=1920x1080x24 start_x
-# The server resets when its last client leaves, refusing connections for a moment: one
-# client stays connected while the programs come and go.
-xprop -root -spy >/dev/null 2>&1 &
-track $!
 export HOME=$work XDG_RUNTIME_DIR=$work/runtime NIGHTGLOW_REGISTRY=$work/registry.reg
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"

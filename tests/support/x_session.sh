@@ -40,8 +40,11 @@ wait_for() {
 
 start_x() {
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-  # The server picks a free display and writes its number to fd 3 once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 "${x_screen:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  # The server picks a free display and writes its number to fd 3 once it accepts clients. It
+  # must not reset when its last client leaves: a client connecting during the reset fails or
+  # hangs (16 of 150 back-to-back xdpyinfo runs did), as XScreenSaver's daemon did when it
+  # started right after the test's xdpyinfo had left.
+  Xvfb -displayfd 3 -screen 0 "${x_screen:-1024x768x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   track "$xvfb_pid"
   wait_for 60 test -s "$work/display" || fail "Xvfb did not start"
