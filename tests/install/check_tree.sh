@@ -47,7 +47,7 @@ grep -qx 'Name=Play Full Screen' "$fullscreen" || fail "the full-screen player's
 # A scene's Open With menu lists what the desktop database lists for its type.
 update-desktop-database "$share/applications"
 offered=$(sed -n 's/^application\/x-nightglow-scene=//p' "$share/applications/mimeinfo.cache")
-[[ ;$offered == *\;nightglow-editor.desktop\;* && ;$offered == *\;nightglow-saver-fullscreen.desktop\;* ]] ||
+[[ ";$offered" == *";nightglow-editor.desktop;"* && ";$offered" == *";nightglow-saver-fullscreen.desktop;"* ]] ||
   fail "a scene's Open With offers '$offered'"
 rm "$share/applications/mimeinfo.cache"
 
