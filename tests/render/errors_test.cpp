@@ -1,7 +1,9 @@
 // What the program says and the status it ends with when it cannot do what it is asked.
 #include "render_fixture.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace nightglow::render::test {
 namespace {
@@ -172,14 +174,21 @@ TEST_F(RenderTest, shouldPrintHelpAndVersionOnStandardOutput)
 
 TEST_F(RenderTest, shouldLeaveAnUnwritableOutputAlone)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write anywhere";
+    // Root may write anywhere: as root the render runs as nobody, in a folder of nobody's.
+    const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
     const std::string scene = WriteScene("s.ngq", {RandomLine(1)});
     WriteScene("old.gif", {"old"});
     ::chmod(Path("old.gif").c_str(), 0444);
-    const RunResult run = RunRender({scene, "-o", Path("old.gif")});
+    std::vector<std::string> argv{NIGHTGLOW_RENDER_PROGRAM, scene, "-o", Path("old.gif")};
+    if (nobody) {
+        ASSERT_EQ(::chown(dir_.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chown(Path("old.gif").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        argv.insert(argv.begin(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    }
+    const RunResult run = RunProgram(argv);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "nightglow-render: Cannot create file " + Path("old.gif") + ".\n");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"old.gif", "s.ngq"}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The logic behind the options, called directly.
 #include "render/gif_animation.h"
 #include "render/options.h"
+#include "render/progress.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,41 @@ TEST(ParseOptions, shouldMakeFrameARangeOfOne)
     EXPECT_EQ(options.kind, OutputKind::png);
     EXPECT_EQ(*options.first, 12);
     EXPECT_EQ(*options.last, 12);
+}
+
+TEST(ParseOptions, shouldTakeNumbersInTheirRangeOnly)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool accepted;
+    } rows[] = {
+        {{"--frame", "1000000000"}, true}, // the top of the range the message gives
+        {{"--frame", "1000000001"}, false},
+        {{"--fps", "0000000005"}, true},            // ten digits: as many as the largest bound
+        {{"--fps", "00000000005"}, false},          // more could overflow
+        {{"--fps", "18446744073709551621"}, false}, // 2^64 + 5: must not wrap round to 5
+        {{"--loop", "4294967296"}, false},          // 2^32
+        {{"--scale", "8"}, true},
+        {{"--scale", "+8"}, false},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> args{"s.ngq", "-o", "a.png"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        if (row.accepted)
+            EXPECT_NO_THROW(Parse(args)) << row.args[0] << " " << row.args[1];
+        else
+            EXPECT_THROW(Parse(args), UsageError) << row.args[0] << " " << row.args[1];
+    }
+    EXPECT_EQ(*Parse({"s.ngq", "-o", "a.png", "--frame", "1000000000"}).first, 1'000'000'000);
+    EXPECT_EQ(Parse({"s.ngq", "-o", "a.gif", "--fps", "0000000005"}).fps, 5);
+}
+
+TEST(Progress, shouldGiveThePercentageDoneAlongTheWay)
+{
+    EXPECT_EQ(ProgressLine(1200, 5000), "nightglow-render: 1200 of 5000 frames (24%)");
+    EXPECT_EQ(ProgressLine(1, 3), "nightglow-render: 1 of 3 frames (33%)");
+    EXPECT_EQ(ProgressLine(999'999'999, 1'000'000'000), "nightglow-render: 999999999 of 1000000000 frames (99%)");
+    EXPECT_EQ(ProgressLine(7, 7), "nightglow-render: 7 of 7 frames (100%)");
 }
 
 TEST(ParseOptions, shouldTakeAnOperandAfterTwoDashes)
