@@ -67,12 +67,6 @@ protected:
     std::string scene_;
 };
 
-std::string Content(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(Interrupted, shouldLeaveNothingWhenEndedByASignal)
 {
     // Whatever ends it, and whether it could clean up or not: no file under the name, no

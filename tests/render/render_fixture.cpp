@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -83,15 +82,13 @@ std::vector<std::string> RenderArgv(const std::vector<std::string>& args)
     return argv;
 }
 
-std::string Slurp(const std::string& path)
+} // namespace
+
+std::string Content(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return {std::istreambuf_iterator<char>(in), {}};
 }
-
-} // namespace
 
 RunResult RunRender(const std::vector<std::string>& args, const std::string& input)
 {
@@ -110,8 +107,8 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& in
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = Slurp(out);
-    run.err = Slurp(err);
+    run.out = Content(out);
+    run.err = Content(err);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return run;

@@ -25,6 +25,9 @@ protected:
     std::string dir_;
 };
 
+// A file's bytes; empty when it cannot be read.
+std::string Content(const std::string& path);
+
 struct RunResult {
     int status = -1; // exit status, or 128 + signal
     std::string out;
