@@ -82,7 +82,8 @@ std::optional<struct stat> SceneFile(const std::string& scene)
 }
 
 // The first output name, among all that frames first … last would write, that is the scene's
-// own file under any name: writing it would destroy the scene before it is read whole.
+// own file under any name (a link, a hard link, a numbered name): writing it would put a
+// picture where the only copy of the show was.
 std::optional<std::string> OutputOverScene(const Options& options, int first, int last)
 {
     const auto scene = SceneFile(options.scene);
