@@ -118,6 +118,7 @@ TEST_F(RenderTest, shouldLeaveAnUnwritableOutputAlone)
     ::chmod(Path("old.gif").c_str(), 0444);
     std::vector<std::string> argv{NIGHTGLOW_RENDER_PROGRAM, scene, "-o", Path("old.gif")};
     if (nobody) {
+        ASSERT_EQ(::chmod(scene.c_str(), 0644), 0);
         ASSERT_EQ(::chown(dir_.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
         ASSERT_EQ(::chown(Path("old.gif").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
         argv.insert(argv.begin(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
