@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/frame_codec.h"
 #include "core/grid.h"
+#include "core/looks.h"
 
 #include <algorithm>
 
@@ -14,11 +15,8 @@ std::chrono::microseconds PacedShow::Interval(std::int32_t speed)
 }
 
 PacedShow::PacedShow(const std::string& scenePath, std::int32_t speed)
-    : interval_(Interval(speed)), lights_(kGridMinWidth, kGridMinHeight)
+    : interval_(Interval(speed)), lights_(LookCanvas(kLentLook))
 {
-    lights_.Pen.Color = clBlack;
-    lights_.Brush.Color = clBlack;
-    lights_.Rectangle(0, 0, lights_.Width(), lights_.Height());
     try {
         frames_.LoadFromFile(scenePath);
     } catch (const Error& error) {
@@ -32,9 +30,7 @@ std::chrono::microseconds PacedShow::Step()
         return interval_;
     TColor colour = clBlack; // the colour lives for one frame
     restore_picture(lights_, frames_.Get(frameIndex_), kLentDecoding, colour);
-    ++frameIndex_;
-    if (frameIndex_ == frames_.Count())
-        frameIndex_ = 0;
+    frameIndex_ = NextFrame(frameIndex_, frames_.Count());
     ++framesStepped_;
     return interval_;
 }
