@@ -12,6 +12,8 @@
 
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
 namespace nightglow::saver {
 
 namespace {
@@ -116,6 +118,9 @@ std::unique_ptr<ShowXWindow> ShowXWindow::Make(Kind kind, std::string& error)
     text(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, "Nightglow");
     text(own->Atom("_NET_WM_NAME"), own->Atom("UTF8_STRING"), "Nightglow");
     text(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, std::string_view("nightglow-saver\0Nightglow\0", 26));
+    const std::uint32_t pid = static_cast<std::uint32_t>(::getpid()); // how tools find a program's windows
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, own->window_, own->Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL,
+                        32, 1, &pid);
     own->deleteWindow_ = own->Atom("WM_DELETE_WINDOW");
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, own->window_, own->Atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32,
                         1, &own->deleteWindow_);
@@ -136,6 +141,21 @@ std::unique_ptr<ShowXWindow> ShowXWindow::Make(Kind kind, std::string& error)
     if (!own->Prepare(events, error))
         return nullptr;
     xcb_map_window(connection, own->window_);
+    if (own->fullScreen_) {
+        // Also asked of the window manager as for a mapped window: some read the property only
+        // now and then, and would keep it as an ordinary, decorated window.
+        xcb_client_message_event_t ask{};
+        ask.response_type = XCB_CLIENT_MESSAGE;
+        ask.format = 32;
+        ask.window = own->window_;
+        ask.type = own->Atom("_NET_WM_STATE");
+        ask.data.data32[0] = 1; // add
+        ask.data.data32[1] = own->Atom("_NET_WM_STATE_FULLSCREEN");
+        ask.data.data32[3] = 1; // from an application
+        xcb_send_event(connection, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&ask));
+    }
     xcb_flush(connection);
     return own;
 }

@@ -47,9 +47,11 @@ our_window() { xdotool search --sync --onlyvisible --pid "$saver_pid" --name '^N
 for input in "key a" "click 1" "mousemove_relative 40 0"; do
   xdotool mousemove 500 400
   start_saver --fullscreen --speed 20000
-  wait_for 60 shown "$work/full.txt" || fail "the lights do not cover the screen: $(head -n5 "$work/pixels.log")"
   window=$(our_window)
-  [[ $(geometry "$window") == 1024x768+0+0 ]] || fail "the window is $(geometry "$window"), not the screen"
+  # The window manager decorates a new window before it applies the full-screen state.
+  covers_screen() { [[ $(geometry "$window") == 1024x768+0+0 ]]; }
+  wait_for 60 covers_screen || fail "the window is $(geometry "$window"), not the screen"
+  wait_for 60 shown "$work/full.txt" || fail "the lights do not cover the screen: $(head -n5 "$work/pixels.log")"
   # shellcheck disable=SC2086 # the words of the command
   xdotool $input
   ends_with_status_zero "$input"
