@@ -220,10 +220,6 @@ void AtomicFileWriter::Open(const std::string& path)
             state_ = CannotCreate(existing_ ? EINVAL : errno);
             return;
         }
-        if (options_.lockExisting && !LockExclusiveNoWait(existing_.get())) {
-            state_ = CannotCreate(errno);
-            return;
-        }
         // Replacing would split the hard links; writing in place keeps them all.
         inPlace_ = old_.st_nlink > 1;
     } else if (errno != ENOENT) {
