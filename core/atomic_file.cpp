@@ -166,8 +166,11 @@ std::string TemporaryName(const std::string& name)
     static thread_local std::mt19937_64 random{std::random_device{}()};
     char unique[32];
     std::snprintf(unique, sizeof unique, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-    const std::string suffix = unique;
-    return "." + name.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
+    const std::string_view suffix = unique;
+    std::string temporary = ".";
+    temporary.append(name, 0, NAME_MAX - 1 - suffix.size());
+    temporary.append(suffix);
+    return temporary;
 }
 
 AtomicFileCalls& SystemCalls()

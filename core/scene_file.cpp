@@ -12,7 +12,7 @@ namespace nightglow {
 // owner out of it, and would make two players of one scene fail each other.
 std::string ReadSceneText(const std::string& path)
 {
-    FileBytes text = ReadWholeFile(path);
+    FileBytes text = ReadWholeFile(path, {.stopAt = '\0'});
     if (!text)
         throw Error("Cannot open file " + path);
     return std::move(text.bytes);

@@ -273,6 +273,46 @@ TEST_F(SceneFile, processesReadingOneSceneAtOnceAllGetIt)
     }
 }
 
+// A scene costs its text up to the first NUL plus 8 bytes a line: loaded in a child whose
+// address space allows that and 128 MB besides, these must load, however large the file.
+TEST_F(SceneFile, loadingCostsTheTextBeforeTheFirstNulAndEightBytesALine)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here";
+#endif
+    struct Case {
+        const char* name;
+        std::string start; // written first; the file is then made `size` bytes long with NULs
+        off_t size;
+        std::size_t lines;
+        std::size_t textBytes;
+    };
+    constexpr off_t k8GB = off_t{8} << 30;
+    const Case cases[] = {
+        {"8 GB starting with a NUL", "", k8GB, 0, 0},
+        {"a frame, then NULs to 8 GB", "AB\r\n", k8GB, 1, 4},
+        {"64 MB of bare line breaks", std::string(64 << 20, '\n'), 64 << 20, 64 << 20, 64 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("scene.ngq");
+        WriteBytes(path, c.start);
+        ASSERT_EQ(::truncate(path.c_str(), c.size), 0);
+        const rlim_t bound = c.textBytes + 8 * c.lines + (rlim_t{128} << 20);
+        const int status = RunInChild({.memory = bound}, [&] {
+            FrameList list;
+            try {
+                list.LoadFromFile(path);
+            } catch (...) {
+                return 1;
+            }
+            return static_cast<std::size_t>(list.Count()) == c.lines ? 0 : 2;
+        });
+        EXPECT_EQ(status, 0);
+        fs::remove(path);
+    }
+}
+
 // A full disk: the write falls short. The scene already on disk must survive byte for byte.
 TEST_F(SceneFile, shortWriteLeavesTheOldSceneIntact)
 {
