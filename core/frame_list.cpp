@@ -3,12 +3,15 @@
 #include "core/error.h"
 #include "core/scene_file.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace nightglow {
 
 std::string_view FrameList::Get(int index) const
 {
     CheckIndex(index);
-    const Span& span = spans_[static_cast<std::size_t>(index)];
+    const Span span = spans_[static_cast<std::size_t>(index)];
     return std::string_view(bytes_).substr(span.offset, span.size);
 }
 
@@ -17,16 +20,15 @@ void FrameList::Put(int index, std::string_view line)
     CheckIndex(index);
     // Appending first keeps a line taken from this very list valid while it is copied.
     const std::size_t offset = Append(line);
-    Span& span = spans_[static_cast<std::size_t>(index)];
-    unused_ += span.size;
-    span = {offset, line.size()};
+    unused_ += spans_[static_cast<std::size_t>(index)].size;
+    spans_.Set(static_cast<std::size_t>(index), {offset, line.size()});
     CompactWhenMostlyUnused();
 }
 
 int FrameList::Add(std::string_view line)
 {
     const std::size_t offset = Append(line);
-    spans_.push_back({offset, line.size()});
+    spans_.Append({offset, line.size()});
     return Count() - 1;
 }
 
@@ -34,14 +36,14 @@ void FrameList::Delete(int index)
 {
     CheckIndex(index);
     unused_ += spans_[static_cast<std::size_t>(index)].size;
-    spans_.erase(spans_.begin() + index);
+    spans_.Erase(static_cast<std::size_t>(index));
     CompactWhenMostlyUnused();
 }
 
 void FrameList::Clear()
 {
     std::string().swap(bytes_);
-    std::vector<Span>().swap(spans_);
+    spans_.Clear();
     unused_ = 0;
 }
 
@@ -68,10 +70,10 @@ void FrameList::CompactWhenMostlyUnused()
         return;
     std::string compact;
     compact.reserve(bytes_.size() - unused_);
-    for (Span& span : spans_) {
-        const std::size_t offset = compact.size();
+    for (std::size_t i = 0; i < spans_.Size(); ++i) {
+        const Span span = spans_[i];
+        spans_.Set(i, {compact.size(), span.size});
         compact.append(bytes_, span.offset, span.size);
-        span.offset = offset;
     }
     bytes_ = std::move(compact);
     unused_ = 0;
@@ -79,16 +81,18 @@ void FrameList::CompactWhenMostlyUnused()
 
 void FrameList::LoadFromFile(const std::string& path)
 {
-    std::string content = ReadSceneText(path);
+    std::string content = ReadSceneText(path); // ends before any NUL
 
-    // Counted first, so the offsets take exactly the room they need.
+    // Counted first, so the spans take exactly the room they need.
     std::size_t count = 0;
-    ForEachSceneLine(content, [&count](std::size_t, std::size_t) { ++count; });
-    std::vector<Span> spans;
-    spans.reserve(count);
+    ForEachLine(content, [&count](std::size_t, std::size_t) { ++count; });
+    if (count > static_cast<std::size_t>(INT_MAX))
+        throw Error("Out of memory"); // more lines than a list can number
+    SpanTable<std::uint32_t> spans;
+    spans.Reserve(count, content.size());
     std::size_t used = 0;
-    ForEachSceneLine(content, [&](std::size_t offset, std::size_t size) {
-        spans.push_back({offset, size});
+    ForEachLine(content, [&](std::size_t offset, std::size_t size) {
+        spans.Append({offset, size});
         used += size;
     });
     bytes_ = std::move(content);
@@ -99,11 +103,12 @@ void FrameList::LoadFromFile(const std::string& path)
 void FrameList::SaveToFile(const std::string& path) const
 {
     std::size_t total = 0;
-    for (const Span& span : spans_)
-        total += span.size + 2;
+    for (std::size_t i = 0; i < spans_.Size(); ++i)
+        total += spans_[i].size + 2;
     std::string text;
     text.reserve(total);
-    for (const Span& span : spans_) {
+    for (std::size_t i = 0; i < spans_.Size(); ++i) {
+        const Span span = spans_[i];
         text.append(bytes_, span.offset, span.size);
         text += "\r\n";
     }
