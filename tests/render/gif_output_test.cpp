@@ -158,19 +158,22 @@ TEST_F(GifOutput, shouldStoreOnlyTheLightThatChanged)
 
 TEST_F(GifOutput, shouldLetUnchangedPixelsShowThroughWhereThatIsSmaller)
 {
-    // Two lights at opposite corners: the rectangle is nearly the whole grid, nearly all unchanged.
-    std::string line(kGridCells, 'A');
+    // Two lights at opposite corners of a random picture: the rectangle is nearly the whole grid,
+    // nearly all unchanged and many-coloured.
+    std::string line = lines_[0];
     std::vector<std::string> lines{line};
-    line[0] = 'D';
-    line[kGridCells - 1] = 'E';
+    line[0] = line[0] == 'D' ? 'E' : 'D';
+    line[kGridCells - 1] = line[kGridCells - 1] == 'D' ? 'E' : 'D';
     lines.push_back(line);
     scene_ = WriteScene("corners.ngq", lines);
-    const Gif gif = Render({"--look", "editor"});
-    ASSERT_EQ(gif.frames.size(), 2u);
-    EXPECT_GT(gif.frames[1].width, 400);
-    EXPECT_EQ(gif.frames[1].transparent, 10);
-    EXPECT_EQ(gif.frames[0].transparent, -1);
-    EXPECT_TRUE(CellsShow(gif.shown[1], lines[1], true));
+    for (const char* look : {"saver", "editor"}) {
+        const Gif gif = Render({"--look", look});
+        ASSERT_EQ(gif.frames.size(), 2u);
+        EXPECT_GT(gif.frames[1].width, 400) << look;
+        EXPECT_NE(gif.frames[1].transparent, -1) << look; // an index that neither changed light uses
+        EXPECT_EQ(gif.frames[0].transparent, -1) << look;
+        EXPECT_TRUE(CellsShow(gif.shown[1], lines[1], std::string(look) == "editor")) << look;
+    }
 }
 
 TEST_F(GifOutput, shouldSplitAWaitLongerThanOneDelayFieldHolds)
