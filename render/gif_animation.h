@@ -23,12 +23,12 @@ private:
 };
 
 // An animated GIF written as it goes, LZW and all: one global palette of 16 entries; the first
-// frame whole, every later one only the rectangle that changed. Inside a rectangle an unchanged
-// pixel may be coded as its colour or as a transparent index (one the changed pixels do not use),
-// whichever lets the LZW string at hand grow, so the choice costs no second encoding. Codes are as
-// narrow as the indices an image uses allow; a full code table is kept while it still compresses
-// well and cleared when it stops paying. Identical consecutive frames become one with their delays
-// added. Pictures are palette indices, Width × Height, scaled on the way out.
+// frame whole, every later one only the rectangle that changed. Unchanged pixels in a rectangle
+// show through (a transparent index the changed pixels do not use) where that leaves clearly fewer
+// changes of index along the rows, counted before coding, so no rectangle is coded twice. Codes
+// are as narrow as the indices an image uses allow; a full code table is kept while it still
+// compresses well. Identical consecutive frames become one with their delays added. Pictures are
+// palette indices, Width × Height, scaled on the way out.
 class GifAnimation {
 public:
     using Sink = std::function<void(std::string_view)>;
