@@ -14,8 +14,10 @@ namespace {
 constexpr int kMaxDelay = 65535; // the GIF's delay field holds 16 bits
 constexpr int kMaxCodes = 4096;  // LZW codes are at most 12 bits wide
 constexpr int kDisposeNone = 1;  // the next frame draws over this one
-// A full code table is cleared once a stretch codes this much worse than the best stretch.
+// A full code table is cleared once a stretch codes this much worse than the best stretch (the
+// picture changed), or this much better (it turned plainer: a fresh table would grow longer strings).
 constexpr double kClearAbove = 1.3;
+constexpr double kClearBelow = 0.5;
 
 void PutWord(std::string& out, int value)
 {
@@ -40,7 +42,8 @@ int HighestIndex(unsigned indices)
 // array (code, index) → code: with at most 16 indices it is 128 KiB and needs no hashing.
 // A full table is kept (GIF lets the clear code wait) while each stretch of pixels, one period of
 // the lights' grid so that stretches of a steady picture compare alike, codes about as well as the
-// best since the table's second half began to fill; a worse one means the picture has changed.
+// best since the table's second half began to fill; one much worse or much better means the
+// picture has changed.
 class GifAnimation::Lzw {
 public:
     void Begin(std::string& out, int bits, std::int64_t stretch);
@@ -131,7 +134,7 @@ void GifAnimation::Lzw::Extend(std::uint8_t index, std::int64_t at)
             StartStretch(at);
     } else if (at - stretchStart_ >= stretch_) {
         const double rate = StretchRate(at);
-        if (rate > bestRate_ * kClearAbove) {
+        if (rate > bestRate_ * kClearAbove || rate < bestRate_ * kClearBelow) {
             Emit(clear_);
             Reset();
         } else {
