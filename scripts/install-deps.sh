@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev libpng-dev
+  gifsicle  # the renderer's GIFs are measured against its -O3
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils openbox
   xscreensaver libxml2-utils procps
