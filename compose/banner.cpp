@@ -19,7 +19,7 @@ struct Strip {
     bool At(int x, int y) const
     {
         return x >= 0 && y >= 0 && x < width && y < height
-               && lit[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+            && lit[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
     }
 };
 
@@ -89,6 +89,24 @@ Strip Draw(const std::vector<std::vector<Glyph>>& lines, int lineHeight, int wid
     return strip;
 }
 
+// The strip's lit pixels lie within columns left … right − 1 and rows top … bottom − 1.
+struct Ink {
+    int left, top, right, bottom;
+};
+
+Ink InkOf(const Strip& strip)
+{
+    Ink ink{strip.width, strip.height, 0, 0};
+    for (int y = 0; y < strip.height; ++y)
+        for (int x = 0; x < strip.width; ++x)
+            if (strip.At(x, y))
+                ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
+                       std::max(ink.bottom, y + 1)};
+    if (ink.right == 0)
+        return {0, 0, 0, 0};
+    return ink;
+}
+
 } // namespace
 
 std::vector<std::string> MakeBanner(const BitmapFont& font, const BannerOptions& options)
@@ -104,6 +122,8 @@ std::vector<std::string> MakeBanner(const BitmapFont& font, const BannerOptions&
     for (char32_t c : text)
         glyphs.push_back(c == U'\n' ? Glyph{0, {}} : font.Find(c));
 
+    // Scrolls run from the first lit column (or row) entering to the last one leaving, so the
+    // font's blank edges add no empty frames; still text is centred by what is lit.
     Strip strip;
     int dx = 0; // where the strip's left edge is on the grid in the first position
     int dy = 0;
@@ -116,18 +136,21 @@ std::vector<std::string> MakeBanner(const BitmapFont& font, const BannerOptions&
             if (g.width > 0)
                 oneLine.push_back(g);
         strip = Draw({oneLine}, font.Height(), Width(oneLine), false);
-        dx = kGridColumns - 1;
+        const Ink ink = InkOf(strip);
+        dx = kGridColumns - ink.left;
         dy = (kGridRows - strip.height) / 2;
-        positions = strip.width + kGridColumns;
+        positions = ink.right - ink.left + kGridColumns;
         stepX = 1;
     } else {
         strip = Draw(BreakLines(text, glyphs, kGridColumns), font.Height(), kGridColumns, true);
+        const Ink ink = InkOf(strip);
         if (options.motion == Motion::up) {
-            dy = kGridRows - 1;
-            positions = strip.height + kGridRows;
+            dy = kGridRows - ink.top;
+            positions = ink.bottom - ink.top + kGridRows;
             stepY = 1;
         } else {
-            dy = (kGridRows - strip.height) / 2;
+            dx = (kGridColumns - (ink.right - ink.left)) / 2 - ink.left;
+            dy = (kGridRows - (ink.bottom - ink.top)) / 2 - ink.top;
         }
     }
 
@@ -135,8 +158,8 @@ std::vector<std::string> MakeBanner(const BitmapFont& font, const BannerOptions&
     frames.reserve(static_cast<std::size_t>(positions * options.hold));
     std::string line(kGridCells, options.background);
     for (int p = 0; p < positions; ++p) {
-        const int x0 = dx - p * stepX;
-        const int y0 = dy - p * stepY;
+        const int x0 = dx - (p + 1) * stepX;
+        const int y0 = dy - (p + 1) * stepY;
         for (std::size_t i = 0; i < kCellOrder.size(); ++i) {
             const Cell& cell = kCellOrder[i];
             line[i] = strip.At(cell.column - x0, cell.row - y0) ? options.colour : options.background;

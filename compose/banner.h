@@ -10,7 +10,7 @@ namespace nightglow::compose {
 enum class Motion { left, up, still };
 
 struct BannerOptions {
-    std::string text; // UTF-8
+    std::string text;      // UTF-8
     char colour = 'C';     // lamp letter of the text
     char background = 'A'; // lamp letter of everything else
     Motion motion = Motion::left;

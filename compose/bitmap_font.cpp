@@ -82,8 +82,9 @@ BitmapFont BitmapFont::Load(const std::string& path)
 
     const auto readGlyphs = [&](std::size_t start, std::size_t count, int width, int height) {
         if (height > kGridRows)
-            Refuse(path, "its glyphs are " + std::to_string(height) + " rows tall, more than the grid's "
-                             + std::to_string(kGridRows));
+            Refuse(path,
+                   "its glyphs are " + std::to_string(height) + " rows tall, more than the grid's "
+                       + std::to_string(kGridRows));
         if (width < 1 || width > kMaxWidth || height < 1)
             Refuse(path, "its glyphs are " + std::to_string(width) + " pixels wide");
         const std::size_t rowBytes = static_cast<std::size_t>(width + 7) / 8;
@@ -98,7 +99,7 @@ BitmapFont BitmapFont::Load(const std::string& path)
                 for (std::size_t b = 0; b < rowBytes; ++b)
                     row |= static_cast<std::uint32_t>(static_cast<unsigned char>(
                                bytes[start + g * glyphBytes + static_cast<std::size_t>(y) * rowBytes + b]))
-                           << (24 - 8 * b);
+                        << (24 - 8 * b);
                 glyphs[g].rows[static_cast<std::size_t>(y)] = row & (width == 32 ? ~0u : ~(~0u >> width));
             }
         }
@@ -149,7 +150,7 @@ BitmapFont BitmapFont::Load(const std::string& path)
                 bool inSequence = false;
                 for (; pos + 1 < bytes.size(); pos += 2) {
                     const unsigned c = static_cast<unsigned char>(bytes[pos])
-                                       | static_cast<unsigned>(static_cast<unsigned char>(bytes[pos + 1])) << 8;
+                        | static_cast<unsigned>(static_cast<unsigned char>(bytes[pos + 1])) << 8;
                     if (c == 0xFFFF) {
                         pos += 2;
                         break;

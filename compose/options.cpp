@@ -39,7 +39,8 @@ std::optional<char> LampLetterFromText(std::string_view text)
     for (char c : text)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const Lamp& lamp : kLamps)
-        if (lower == lamp.name || (lower.size() == 1 && std::toupper(static_cast<unsigned char>(lower[0])) == lamp.letter))
+        if (lower == lamp.name
+            || (lower.size() == 1 && std::toupper(static_cast<unsigned char>(lower[0])) == lamp.letter))
             return lamp.letter;
     return std::nullopt;
 }
@@ -128,7 +129,9 @@ Options ParseOptions(int argc, char** argv)
             options.banner.hold = NumberIn(*v, kMinHold, kMaxHold, "hold");
             textOnly = "--hold";
         } else if (arg == "--fit" || arg == "--fill" || arg == "--stretch") {
-            options.import.fit = arg == "--fit" ? PictureFit::fit : arg == "--fill" ? PictureFit::fill : PictureFit::stretch;
+            options.import.fit = arg == "--fit" ? PictureFit::fit
+                : arg == "--fill"               ? PictureFit::fill
+                                                : PictureFit::stretch;
             ++fits;
             importOnly = arg;
         } else if (arg == "--dither") {
@@ -181,30 +184,30 @@ std::string HelpText()
            "\n"
            "Text (UTF-8; a character the font lacks shows as a box):\n"
            "      --font NAME         the font (default unifont), or the path of a PSF or .hex font:\n"
-           + fonts
-           + "      --colour LAMP       the text's lamp (default yellow)\n"
-             "      --background LAMP   the other lights' lamp (default black)\n"
-             "                          LAMP: a letter A to I or black, white, yellow, red, blue,\n"
-             "                          green, maroon, purple, fuchsia\n"
-             "      --motion MOTION     left (default): scrolls in at the right and out at the left;\n"
-             "                          up: scrolls in at the bottom and out at the top;\n"
-             "                          still: stands in the middle\n"
-             "      --hold N            frames each position is shown, 1 to 10 (default 1)\n"
-             "\n"
-             "Import (PNG, JPEG, GIF and whatever else Qt's image readers read):\n"
-             "      --fit               the whole picture, black bars at its sides (default)\n"
-             "      --fill              the whole grid, the picture's overhang cut off\n"
-             "      --stretch           the whole picture on the whole grid, out of proportion\n"
-             "      --dither            mix neighbouring lamps for colours between them\n"
-             "      --fps N             frames a second an animation's delays are turned into,\n"
-             "                          1 to 100 (default 10)\n"
-             "\n"
-             "  -h, --help              show this help and exit\n"
-             "      --version           show the version and exit\n"
-             "\n"
-             "The scene file appears under its name only once it is complete.\n"
-             "Exit status: 0 done, 1 the text or picture cannot be used or the scene cannot be\n"
-             "written, 2 a bad command or option.\n";
+        + fonts
+        + "      --colour LAMP       the text's lamp (default yellow)\n"
+          "      --background LAMP   the other lights' lamp (default black)\n"
+          "                          LAMP: a letter A to I or black, white, yellow, red, blue,\n"
+          "                          green, maroon, purple, fuchsia\n"
+          "      --motion MOTION     left (default): scrolls in at the right and out at the left;\n"
+          "                          up: scrolls in at the bottom and out at the top;\n"
+          "                          still: stands in the middle\n"
+          "      --hold N            frames each position is shown, 1 to 10 (default 1)\n"
+          "\n"
+          "Import (PNG, JPEG, GIF and whatever else Qt's image readers read):\n"
+          "      --fit               the whole picture, black bars at its sides (default)\n"
+          "      --fill              the whole grid, the picture's overhang cut off\n"
+          "      --stretch           the whole picture on the whole grid, out of proportion\n"
+          "      --dither            mix neighbouring lamps for colours between them\n"
+          "      --fps N             frames a second an animation's delays are turned into,\n"
+          "                          1 to 100 (default 10)\n"
+          "\n"
+          "  -h, --help              show this help and exit\n"
+          "      --version           show the version and exit\n"
+          "\n"
+          "The scene file appears under its name only once it is complete.\n"
+          "Exit status: 0 done, 1 the text or picture cannot be used or the scene cannot be\n"
+          "written, 2 a bad command or option.\n";
 }
 
 } // namespace nightglow::compose

@@ -16,7 +16,7 @@ struct Options {
     bool help = false;
     bool version = false;
     Command command = Command::none;
-    std::string input; // the text, or the picture's path
+    std::string input;  // the text, or the picture's path
     std::string output; // a path, or "-" for standard output
     std::string font = kDefaultFont;
     BannerOptions banner;

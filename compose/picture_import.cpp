@@ -78,10 +78,11 @@ std::optional<std::vector<std::string>> ImportPicture(const std::string& path, c
     // The reader's own limit is the guard; said first in words, as it only says it cannot read.
     const QSize size = reader.size();
     if (size.isValid() && 4.0 * size.width() * size.height() > kAllocationLimitMb * 1048576.0)
-        Refuse(path, QStringLiteral("the picture of %1 x %2 pixels is larger than the %3 MB the reader may use")
-                         .arg(size.width())
-                         .arg(size.height())
-                         .arg(kAllocationLimitMb));
+        Refuse(path,
+               QStringLiteral("the picture of %1 x %2 pixels is larger than the %3 MB the reader may use")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(kAllocationLimitMb));
     if (reader.format() == "gif" && !GifIsWhole(fileName))
         Refuse(path, QStringLiteral("the GIF is cut short"));
     const int total = std::max(0, reader.imageCount());

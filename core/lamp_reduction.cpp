@@ -141,8 +141,8 @@ std::string PictureToLine(const PictureView& picture, PictureFit fit, bool dithe
             const Span& cols = columns[static_cast<std::size_t>(c)];
             float sr = 0, sg = 0, sb = 0;
             for (std::size_t y = 0; y < rows.weights.size(); ++y) {
-                const std::uint32_t* row = picture.pixels + (rows.first + static_cast<std::ptrdiff_t>(y)) * picture.stride
-                                           + cols.first;
+                const std::uint32_t* row =
+                    picture.pixels + (rows.first + static_cast<std::ptrdiff_t>(y)) * picture.stride + cols.first;
                 float rr = 0, rg = 0, rb = 0;
                 for (std::size_t x = 0; x < cols.weights.size(); ++x) {
                     const std::uint32_t p = row[x];
@@ -160,7 +160,8 @@ std::string PictureToLine(const PictureView& picture, PictureFit fit, bool dithe
             sg /= area;
             sb /= area;
             if (dither) {
-                const float nudge = (static_cast<float>(kBayer[static_cast<std::size_t>((r % 4) * 4 + c % 4)]) + 0.5f) / 16.0f - 0.5f;
+                const float nudge =
+                    (static_cast<float>(kBayer[static_cast<std::size_t>((r % 4) * 4 + c % 4)]) + 0.5f) / 16.0f - 0.5f;
                 const auto shift = [&](float v) {
                     return ToLinear(std::clamp(ToGamma(std::clamp(v, 0.0f, 1.0f)) + nudge * kSpread, 0.0f, 1.0f));
                 };
