@@ -21,11 +21,6 @@ float ToLinear(float c)
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
-float ToGamma(float c)
-{
-    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-}
-
 const std::array<float, 256>& LinearTable()
 {
     static const std::array<float, 256> table = [] {
@@ -62,21 +57,41 @@ const std::array<Lab, kLamps.size()>& LampLabs()
     return labs;
 }
 
-char NearestToLinear(float r, float g, float b)
+// The nearest lamp, and with `threshold` (0 … 1) the second nearest instead where the colour
+// lies more than `threshold` of the way from the nearest towards it: ordered dithering between
+// the two lamps that bracket the colour. A lamp's own colour lies no way towards any other, so
+// it never changes.
+char NearestToLinear(float r, float g, float b, float threshold = 1.0f)
 {
     const Lab lab = ToOkLab(r, g, b);
     const auto& lamps = LampLabs();
     std::size_t best = 0;
+    std::size_t second = 1;
     float bestDistance = INFINITY;
+    float secondDistance = INFINITY;
     for (std::size_t i = 0; i < lamps.size(); ++i) {
         const float dl = lab.l - lamps[i].l;
         const float da = lab.a - lamps[i].a;
         const float db = lab.b - lamps[i].b;
         const float distance = dl * dl + da * da + db * db;
         if (distance < bestDistance) {
-            bestDistance = distance;
+            second = best;
+            secondDistance = bestDistance;
             best = i;
+            bestDistance = distance;
+        } else if (distance < secondDistance) {
+            second = i;
+            secondDistance = distance;
         }
+    }
+    if (threshold < 1.0f) {
+        const Lab& n = lamps[best];
+        const Lab& m = lamps[second];
+        const float el = m.l - n.l, ea = m.a - n.a, eb = m.b - n.b;
+        const float along =
+            ((lab.l - n.l) * el + (lab.a - n.a) * ea + (lab.b - n.b) * eb) / (el * el + ea * ea + eb * eb);
+        if (along > threshold)
+            return kLamps[second].letter;
     }
     return kLamps[best].letter;
 }
@@ -131,9 +146,8 @@ std::string PictureToLine(const PictureView& picture, PictureFit fit, bool dithe
     const auto area = static_cast<float>(1.0 / (scaleX * scaleY)); // pixels under one light
     const auto& linear = LinearTable();
 
-    // 4 × 4 ordered-dither thresholds, centred on zero.
+    // 4 × 4 ordered-dither thresholds.
     constexpr std::array<int, 16> kBayer{0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
-    constexpr float kSpread = 0.5f; // about the gap between neighbouring lamp levels (0, ½, 1)
 
     for (int r = 0; r < kGridRows; ++r) {
         const Span rows = Cover(r, scaleY, offsetY, picture.height);
@@ -159,17 +173,12 @@ std::string PictureToLine(const PictureView& picture, PictureFit fit, bool dithe
             sr /= area;
             sg /= area;
             sb /= area;
-            if (dither) {
-                const float nudge =
-                    (static_cast<float>(kBayer[static_cast<std::size_t>((r % 4) * 4 + c % 4)]) + 0.5f) / 16.0f - 0.5f;
-                const auto shift = [&](float v) {
-                    return ToLinear(std::clamp(ToGamma(std::clamp(v, 0.0f, 1.0f)) + nudge * kSpread, 0.0f, 1.0f));
-                };
-                sr = shift(sr);
-                sg = shift(sg);
-                sb = shift(sb);
-            }
-            line[static_cast<std::size_t>(StepOf(c, r))] = NearestToLinear(sr, sg, sb);
+            // Half way between two lamps is the most a colour can be from its nearest, so the
+            // thresholds span 0 … ½.
+            const float threshold = dither
+                ? (static_cast<float>(kBayer[static_cast<std::size_t>((r % 4) * 4 + c % 4)]) + 0.5f) / 32.0f
+                : 1.0f;
+            line[static_cast<std::size_t>(StepOf(c, r))] = NearestToLinear(sr, sg, sb, threshold);
         }
     }
     return line;

@@ -28,8 +28,9 @@ struct PictureView {
 
 // One frame line of the picture: each light takes the lamp nearest to the average colour
 // (in linear light) of the area it covers; area outside the picture counts as black. With
-// `dither`, a 4 × 4 ordered pattern nudges each light's colour before the lamp is chosen, so
-// areas between two lamps show a mixture.
+// `dither`, a 4 × 4 ordered pattern picks between the two lamps nearest to each light's colour
+// in proportion to where the colour lies between them, so areas between two lamps show a
+// mixture while a lamp's own colour stays itself.
 std::string PictureToLine(const PictureView& picture, PictureFit fit, bool dither);
 
 } // namespace nightglow
