@@ -1,16 +1,7 @@
 #include "core/frame_list.h"
 
-#include "core/atomic_file.h"
 #include "core/error.h"
-#include "core/file_descriptor.h"
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "core/scene_file.h"
 
 namespace nightglow {
 
@@ -86,41 +77,9 @@ void FrameList::CompactWhenMostlyUnused()
     unused_ = 0;
 }
 
-std::vector<std::string> SplitSceneText(const char* data, std::size_t size)
-{
-    std::vector<std::string> lines;
-    ForEachSceneLine({data, size},
-                     [&](std::size_t offset, std::size_t length) { lines.emplace_back(data + offset, length); });
-    return lines;
-}
-
 void FrameList::LoadFromFile(const std::string& path)
 {
-    auto cannotOpen = [&path] { return Error("Cannot open file " + path); };
-
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!file || !LockExclusiveNoWait(file.get()))
-        throw cannotOpen();
-    struct stat info {};
-    // Only regular files: a directory, a pipe or a device is no scene and could block forever.
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw cannotOpen();
-
-    // The file's bytes become the list's buffer; the lines point into it where they lie.
-    std::string content(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t filled = 0;
-    while (filled < content.size()) {
-        const ssize_t n = ::read(file.get(), content.data() + filled, content.size() - filled);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw cannotOpen(); // a read failure must not pass for a shorter scene
-        if (n == 0)
-            break; // the file shrank meanwhile: take what is there
-        filled += static_cast<std::size_t>(n);
-    }
-    content.resize(filled);
-    file.Close();
+    std::string content = ReadSceneText(path);
 
     // Counted first, so the offsets take exactly the room they need.
     std::size_t count = 0;
@@ -148,12 +107,7 @@ void FrameList::SaveToFile(const std::string& path) const
         text.append(bytes_, span.offset, span.size);
         text += "\r\n";
     }
-    // The file is not shared while it is written: the lock the other program's open asks for.
-    const AtomicWriteResult result = WriteFileAtomically(path, text, {.lockExisting = true});
-    if (result.status == AtomicWriteStatus::CannotCreate)
-        throw Error("Cannot create file " + path);
-    if (result.status == AtomicWriteStatus::WriteError)
-        throw Error("Stream write error");
+    WriteSceneText(path, text);
 }
 
 } // namespace nightglow

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,10 +22,9 @@ public:
     void Delete(int index);
     void Clear();
 
-    // Replaces the content only once the file is open and read; "Cannot open file %s".
+    // Replaces the content only once the file is open and read (ReadSceneText).
     void LoadFromFile(const std::string& path);
-    // Every line followed by CR LF, written with WriteFileAtomically: the old file stays
-    // whole until the new one is complete. "Cannot create file %s", "Stream write error".
+    // Every line followed by CR LF, written whole (WriteSceneText).
     void SaveToFile(const std::string& path) const;
 
 private:
@@ -43,33 +41,5 @@ private:
     std::vector<Span> spans_;
     std::size_t unused_ = 0; // bytes of bytes_ that no line refers to any more
 };
-
-// The scene file's text split into lines: CR, LF or CR LF end a line, a NUL ends the text.
-// Calls `line(offset, size)` for each line in order.
-template <typename LineFn>
-void ForEachSceneLine(std::string_view text, LineFn&& line)
-{
-    text = text.substr(0, text.find('\0'));
-    const std::size_t end = text.size();
-    // The next CR and the next LF, each searched for once and kept until the text passes it.
-    std::size_t nextCr = std::min(text.find('\r'), end);
-    std::size_t nextLf = std::min(text.find('\n'), end);
-    std::size_t pos = 0;
-    while (pos < end) {
-        const std::size_t stop = std::min(nextCr, nextLf);
-        line(pos, stop - pos);
-        pos = stop;
-        if (pos < end && text[pos] == '\r')
-            ++pos;
-        if (pos < end && text[pos] == '\n')
-            ++pos;
-        if (nextCr < pos)
-            nextCr = std::min(text.find('\r', pos), end);
-        if (nextLf < pos)
-            nextLf = std::min(text.find('\n', pos), end);
-    }
-}
-
-std::vector<std::string> SplitSceneText(const char* data, std::size_t size);
 
 } // namespace nightglow
