@@ -3,6 +3,8 @@
 #include "core/error.h"
 #include "core/scene_file.h"
 
+#include <algorithm>
+
 namespace nightglow {
 
 std::string_view FrameList::Get(int index) const
@@ -15,6 +17,7 @@ std::string_view FrameList::Get(int index) const
 void FrameList::Put(int index, std::string_view line)
 {
     CheckIndex(index);
+    ++revision_;
     // Appending first keeps a line taken from this very list valid while it is copied.
     const std::size_t offset = Append(line);
     Span& span = spans_[static_cast<std::size_t>(index)];
@@ -25,6 +28,7 @@ void FrameList::Put(int index, std::string_view line)
 
 int FrameList::Add(std::string_view line)
 {
+    ++revision_;
     const std::size_t offset = Append(line);
     spans_.push_back({offset, line.size()});
     return Count() - 1;
@@ -33,6 +37,7 @@ int FrameList::Add(std::string_view line)
 void FrameList::Delete(int index)
 {
     CheckIndex(index);
+    ++revision_;
     unused_ += spans_[static_cast<std::size_t>(index)].size;
     spans_.erase(spans_.begin() + index);
     CompactWhenMostlyUnused();
@@ -40,6 +45,7 @@ void FrameList::Delete(int index)
 
 void FrameList::Clear()
 {
+    ++revision_;
     std::string().swap(bytes_);
     std::vector<Span>().swap(spans_);
     unused_ = 0;
@@ -79,8 +85,82 @@ void FrameList::CompactWhenMostlyUnused()
 
 void FrameList::LoadFromFile(const std::string& path)
 {
-    std::string content = ReadSceneText(path);
+    LoadFromText(ReadSceneText(path));
+}
 
+void FrameList::SaveToFile(const std::string& path) const
+{
+    WriteSceneText(path, Text());
+}
+
+void FrameList::CheckRange(int at, int count) const
+{
+    if (at < 0 || count < 0 || at > Count() || count > Count() - at)
+        throw Error("List index out of bounds");
+}
+
+FrameList FrameList::Copy(int at, int count) const
+{
+    CheckRange(at, count);
+    FrameList copy;
+    std::size_t total = 0;
+    for (int i = at; i < at + count; ++i)
+        total += spans_[static_cast<std::size_t>(i)].size;
+    copy.bytes_.reserve(total);
+    copy.spans_.reserve(static_cast<std::size_t>(count));
+    for (int i = at; i < at + count; ++i)
+        copy.Add(Get(i));
+    return copy;
+}
+
+void FrameList::SwapRange(int at, int count, FrameList& lines)
+{
+    CheckRange(at, count);
+    const std::uint64_t revision = std::max(revision_, lines.revision_) + 1;
+    if (at == 0 && count == Count()) {
+        std::swap(bytes_, lines.bytes_);
+        std::swap(spans_, lines.spans_);
+        std::swap(unused_, lines.unused_);
+    } else {
+        FrameList taken = Copy(at, count);
+        const auto first = spans_.begin() + at;
+        for (auto span = first; span != first + count; ++span)
+            unused_ += span->size;
+        const std::size_t base = bytes_.size();
+        bytes_ += lines.bytes_;
+        unused_ += lines.unused_;
+        std::vector<Span> inserted = lines.spans_;
+        for (Span& span : inserted)
+            span.offset += base;
+        const auto gap = spans_.erase(first, first + count);
+        spans_.insert(gap, inserted.begin(), inserted.end());
+        lines = std::move(taken);
+        CompactWhenMostlyUnused();
+    }
+    revision_ = revision;
+    lines.revision_ = revision;
+}
+
+void FrameList::Permute(std::span<const int> order)
+{
+    if (order.size() != spans_.size())
+        throw Error("List index out of bounds");
+    std::vector<Span> permuted;
+    permuted.reserve(order.size());
+    std::vector<bool> taken(order.size());
+    for (const int from : order) {
+        CheckIndex(from);
+        if (taken[static_cast<std::size_t>(from)])
+            throw Error("List index out of bounds");
+        taken[static_cast<std::size_t>(from)] = true;
+        permuted.push_back(spans_[static_cast<std::size_t>(from)]);
+    }
+    spans_ = std::move(permuted);
+    ++revision_;
+}
+
+void FrameList::LoadFromText(std::string content)
+{
     // Counted first, so the offsets take exactly the room they need.
     std::size_t count = 0;
     ForEachSceneLine(content, [&count](std::size_t, std::size_t) { ++count; });
@@ -94,9 +174,10 @@ void FrameList::LoadFromFile(const std::string& path)
     bytes_ = std::move(content);
     spans_ = std::move(spans);
     unused_ = bytes_.size() - used;
+    ++revision_;
 }
 
-void FrameList::SaveToFile(const std::string& path) const
+std::string FrameList::Text() const
 {
     std::size_t total = 0;
     for (const Span& span : spans_)
@@ -107,7 +188,7 @@ void FrameList::SaveToFile(const std::string& path) const
         text.append(bytes_, span.offset, span.size);
         text += "\r\n";
     }
-    WriteSceneText(path, text);
+    return text;
 }
 
 } // namespace nightglow
