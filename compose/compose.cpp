@@ -3,7 +3,7 @@
 #include "compose/options.h"
 #include "core/atomic_file.h"
 #include "core/error.h"
-#include "core/frame_list.h"
+#include "core/scene_file.h"
 
 #include <cstdio>
 #include <new>
@@ -27,18 +27,13 @@ int Fail(const std::string& message)
 
 void WriteScene(const std::vector<std::string>& lines, const std::string& output)
 {
-    if (output != "-") {
-        FrameList scene;
-        for (const std::string& line : lines)
-            scene.Add(line);
-        scene.SaveToFile(output);
-        return;
-    }
     std::string text;
     text.reserve(lines.size() * (lines.empty() ? 0 : lines.front().size() + 2));
     for (const std::string& line : lines)
         text.append(line).append("\r\n");
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    if (output != "-")
+        WriteSceneText(output, text);
+    else if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         throw Error("Stream write error");
 }
 

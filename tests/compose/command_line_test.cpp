@@ -27,7 +27,12 @@ ProgramResult Compose(const std::vector<std::string>& args)
 
 std::vector<std::string> SceneLines(const std::string& bytes)
 {
-    return SplitSceneText(bytes.data(), bytes.size());
+    FrameList scene;
+    scene.LoadFromText(bytes);
+    std::vector<std::string> lines;
+    for (int i = 0; i < scene.Count(); ++i)
+        lines.emplace_back(scene.Get(i));
+    return lines;
 }
 
 std::string ReadFile(const std::string& path)
