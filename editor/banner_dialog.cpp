@@ -4,6 +4,7 @@
 #include "core/colors.h"
 #include "core/error.h"
 #include "core/frame_codec.h"
+#include "core/looks.h"
 #include "editor/main_window.h"
 #include "platform/canvas_image.h"
 
@@ -151,14 +152,11 @@ void BannerDialog::Remake()
 
 void BannerDialog::ShowPreview()
 {
-    // The lights as the saver shows them, at half size.
-    Canvas canvas(kGridMinWidth + kCellOrigin, kGridMinHeight + kCellOrigin);
-    canvas.Brush.Color = clBlack;
-    canvas.Pen.Color = clBlack;
-    canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
+    // The lights as a screen saver's window shows them, at half size.
+    Canvas canvas = LookCanvas(kLentLook);
     if (!frames_.empty()) {
         TColor colour = clBlack;
-        restore_picture(canvas, frames_[static_cast<std::size_t>(previewFrame_)], {.blackPen = true}, colour);
+        restore_picture(canvas, frames_[static_cast<std::size_t>(previewFrame_)], kLentLook.decoding, colour);
     }
     Preview->setPixmap(QPixmap::fromImage(
         platform::ToQImage(canvas).scaled(Preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));

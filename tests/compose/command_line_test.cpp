@@ -149,6 +149,22 @@ TEST_F(CommandLine, textGoesToAFileOrToStandardOutputAlike)
     EXPECT_EQ(toOut.err, "");
 }
 
+TEST_F(CommandLine, standardOutputPipesIntoTheRenderer)
+{
+    const std::string gif = Path("piped.gif");
+    const ProgramResult piped = test_support::RunProgram("/bin/sh",
+                                                         {"-c", "\"$0\" text 'Ωμέγα' -o - | \"$1\" - -o \"$2\" --quiet",
+                                                          NIGHTGLOW_COMPOSE_PROGRAM, NIGHTGLOW_RENDER_PROGRAM, gif});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    int error = 0;
+    GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(DGifSlurp(file), GIF_OK);
+    EXPECT_EQ(file->SWidth, kGridMinWidth);
+    EXPECT_GT(file->ImageCount, kGridColumns); // the text crossing the grid, a light a frame
+    DGifCloseFile(file, &error);
+}
+
 TEST_F(CommandLine, textOptionsShapeTheBanner)
 {
     const auto lines = [](const std::vector<std::string>& extra) {
