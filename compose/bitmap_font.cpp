@@ -212,7 +212,8 @@ Glyph BitmapFont::DecodeHex(std::size_t offset) const
     for (std::size_t y = 0; y < 16; ++y) {
         std::uint32_t row = 0;
         for (std::size_t i = 0; i < perRow; ++i)
-            row = row << 4 | static_cast<std::uint32_t>(HexDigit(hexText_[offset + y * perRow + i]));
+            // A damaged digit reads as blank: the line's length was checked when the font was read.
+            row = row << 4 | static_cast<std::uint32_t>(std::max(0, HexDigit(hexText_[offset + y * perRow + i])));
         glyph.rows[y] = row << (32 - width);
     }
     return glyph;
