@@ -84,7 +84,7 @@ BannerDialog::BannerDialog(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Frames per &step:"), Hold);
 
     Where = MakePlacementBox(this);
-    form->addRow(QStringLiteral("Frames QStringLiteral("&Frames go:")go:"), Where);
+    form->addRow(QStringLiteral("Frames &go:"), Where);
 
     Preview = new QLabel(this);
     Preview->setObjectName(QStringLiteral("BannerPreview"));

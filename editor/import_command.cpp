@@ -40,7 +40,7 @@ ImportDialog::ImportDialog(const QString& path, QWidget* parent) : QDialog(paren
     form->addRow(QStringLiteral("&Animation:"), Fps);
 
     Where = MakePlacementBox(this);
-    form->addRow(QStringLiteral("Frames QStringLiteral("&Frames go:")go:"), Where);
+    form->addRow(QStringLiteral("Frames &go:"), Where);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     form->addRow(buttons);
