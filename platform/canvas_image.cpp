@@ -80,4 +80,16 @@ void TImage::mousePressEvent(QMouseEvent* event)
     emit mouseDown(event->button(), at.x(), at.y());
 }
 
+void TImage::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    emit mouseMove(event->buttons(), at.x(), at.y());
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    emit mouseUp(event->button(), at.x(), at.y());
+}
+
 } // namespace nightglow::platform

@@ -1,9 +1,14 @@
 #include "platform/dialogs.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -36,6 +41,26 @@ std::optional<QString> RunFileDialog(QWidget* parent, const QString& fileName, Q
 
 class QtDialogs final : public Dialogs {
 public:
+    std::optional<QString> OpenPicture(QWidget* parent, const QString& fileName) override
+    {
+        QStringList patterns;
+        for (const QByteArray& suffix : QImageReader::supportedImageFormats())
+            patterns << QStringLiteral("*.") + QString::fromLatin1(suffix);
+        QFileDialog dialog(parent, QStringLiteral("Import"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(
+            {QStringLiteral("Pictures (%1)").arg(patterns.join(QLatin1Char(' '))), QStringLiteral("All files (*)")});
+        if (!fileName.isEmpty()) {
+            dialog.setDirectory(QFileInfo(fileName).absolutePath());
+            dialog.selectFile(QFileInfo(fileName).fileName());
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
+
     std::optional<QString> OpenFile(QWidget* parent, const QString& fileName) override
     {
         return RunFileDialog(parent, fileName, QFileDialog::AcceptOpen);
@@ -63,11 +88,44 @@ public:
         // The desktop's viewer, started without a shell; whether it starts is not reported.
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
     }
+
+    std::optional<std::pair<int, int>> ChooseTwo(QWidget* parent, const QString& title, const QStringList& choices,
+                                                 int first, int second) override
+    {
+        QDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        auto* form = new QFormLayout(&dialog);
+        auto* from = new QComboBox(&dialog);
+        auto* to = new QComboBox(&dialog);
+        from->addItems(choices);
+        to->addItems(choices);
+        from->setCurrentIndex(first);
+        to->setCurrentIndex(second);
+        form->addRow(QStringLiteral("&From:"), from);
+        form->addRow(QStringLiteral("&To:"), to);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        form->addRow(buttons);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return std::pair{from->currentIndex(), to->currentIndex()};
+    }
 };
 
 Dialogs* g_replacement = nullptr;
 
 } // namespace
+
+std::optional<QString> Dialogs::OpenPicture(QWidget*, const QString&)
+{
+    return std::nullopt;
+}
+
+std::optional<std::pair<int, int>> Dialogs::ChooseTwo(QWidget*, const QString&, const QStringList&, int, int)
+{
+    return std::nullopt;
+}
 
 Dialogs& CurrentDialogs()
 {
@@ -98,6 +156,7 @@ bool TFileDialog::Execute(QWidget* parent)
     if (!chosen)
         return false;
     FileName = *chosen;
+    ++confirmations;
     return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string>
+#include <utility>
 
 class QWidget;
 
@@ -23,8 +25,17 @@ public:
     virtual void ErrorBox(QWidget* parent, const QString& caption, const QString& text) = 0;
     virtual void InformationBox(QWidget* parent, const QString& text) = 0;
 
+    // A picture to import, of any kind Qt's image readers read; nullopt when cancelled.
+    // `fileName` is the path offered (the one last chosen).
+    virtual std::optional<QString> OpenPicture(QWidget* parent, const QString& fileName);
+
     // Opens a document with the desktop's default viewer; the result is not used.
     virtual void OpenDocument(const QString& path) = 0;
+
+    // Two choices from one list ("From" and "To"), as positions in `choices`; nullopt when
+    // cancelled. Offered first and second are preselected.
+    virtual std::optional<std::pair<int, int>> ChooseTwo(QWidget* parent, const QString& title,
+                                                         const QStringList& choices, int first, int second);
 };
 
 Dialogs& CurrentDialogs();
@@ -51,6 +62,7 @@ public:
     std::string FileNameBytes() const { return platform::FileNameBytes(FileName); }
 
     QString FileName;
+    int confirmations = 0; // how often the dialog was confirmed
 
 private:
     FileDialogKind kind_;

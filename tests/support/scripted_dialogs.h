@@ -43,6 +43,10 @@ public:
         return Next(saveAnswers, "save");
     }
 
+    // Answers for the import dialog's picture, in order.
+    Script pictureAnswers;
+    std::optional<QString> OpenPicture(QWidget*, const QString&) override { return Next(pictureAnswers, "picture"); }
+
     void ErrorBox(QWidget*, const QString& caption, const QString& text) override
     {
         errorCaptions << caption;
@@ -60,6 +64,20 @@ public:
     {
         opened << path;
         shown << "open " + path;
+    }
+
+    // Answers for ChooseTwo, in order; nullopt or none left cancels.
+    std::deque<std::optional<std::pair<int, int>>> choiceAnswers;
+    std::optional<std::pair<int, int>> ChooseTwo(QWidget*, const QString& title, const QStringList&, int, int) override
+    {
+        shown << "choose " + title;
+        if (choiceAnswers.empty()) {
+            unscripted << "choose";
+            return std::nullopt;
+        }
+        const auto answer = choiceAnswers.front();
+        choiceAnswers.pop_front();
+        return answer;
     }
 
 private:
