@@ -133,14 +133,15 @@ std::string RenderOnTerminal(std::vector<std::string> args)
 
 TEST_F(Interrupted, shouldShowOneProgressLineOnATerminal)
 {
-    // 800 frames of random lights take about two seconds.
-    const std::string text = RenderOnTerminal({scene_, "-o", Path("show.gif"), "--frames", "1-800"});
+    // 2,000 frames of random lights at twice the size take some seconds: the line shows after one.
+    const std::string text =
+        RenderOnTerminal({scene_, "-o", Path("show.gif"), "--frames", "1-2000", "--scale", "2"});
     EXPECT_EQ(text.rfind("\rnightglow-render: ", 0), 0u) << text;
-    EXPECT_NE(text.find(" of 800 frames ("), std::string::npos) << text;
+    EXPECT_NE(text.find(" of 2000 frames ("), std::string::npos) << text;
     // One line, updated in place: a single line end, after the last count.
     ASSERT_NE(text.find('\n'), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.rfind('\r', text.find_last_not_of("\r\n"))),
-              "\rnightglow-render: 800 of 800 frames (100%)" + text.substr(text.find_last_not_of("\r\n") + 1));
+              "\rnightglow-render: 2000 of 2000 frames (100%)" + text.substr(text.find_last_not_of("\r\n") + 1));
     EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
 }
 
