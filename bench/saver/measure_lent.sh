@@ -3,6 +3,7 @@
 # 10 s at the default speed (from /proc, user + system time) next to the full-screen player's,
 # and the time from SIGTERM to exit. Usage: bench/saver/measure_lent.sh BUILD-DIR [RUNS]
 set -euo pipefail
+source "$(dirname "$0")/../../tests/support/store.sh"
 build=$(realpath "${1:-build}")
 runs=${2:-9}
 saver=$build/saver/nightglow-saver
@@ -21,8 +22,7 @@ for k in 0 1; do
   for ((p = 0; p < 820; p++)); do line+=${letters:(p + k) % 9:1}; done
   printf '%s\r\n' "$line"
 done >"$work/every-light.ngq"
-printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\r\n"ScreenSaverFile"="%s"\r\n"ScreenSaverSpeed"=dword:00004e20\r\n' \
-  "$work/every-light.ngq" >"$NIGHTGLOW_REGISTRY"
+write_saver_settings "$NIGHTGLOW_REGISTRY" "$work/every-light.ngq" 20000
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
