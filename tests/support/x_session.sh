@@ -4,6 +4,10 @@
 #   track PID          ends PID on exit
 #   wait_for SECS CMD  runs CMD until it succeeds; false when SECS pass first
 #   fail MESSAGE       prints MESSAGE and the logs, exits 1
+#   pixel X Y          the colour of the screen at X Y, as #RRGGBB
+#   pixel_is X Y RGB   true when that pixel has the colour RGB (#RRGGBB)
+#   window_geometry W  sets win_x, win_y, win_width and win_height: where window W's client
+#                      area is on the screen (without a window manager's frame)
 # Bounds are generous on purpose: under the sanitizers on a loaded machine a program takes
 # many times its usual time, and a wait ends as soon as its state is seen.
 
@@ -51,4 +55,18 @@ start_x() {
     wait_for 60 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
       fail "the window manager did not start"
   fi
+}
+
+pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\{6\}' | head -1
+}
+pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+
+window_geometry() {
+  local info
+  info=$(xwininfo -id "$1")
+  win_x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
+  win_y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
+  win_width=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
+  win_height=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
 }
