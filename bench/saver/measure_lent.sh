@@ -3,16 +3,13 @@
 # 10 s at the default speed (from /proc, user + system time) next to the full-screen player's,
 # and the time from SIGTERM to exit. Usage: bench/saver/measure_lent.sh BUILD-DIR [RUNS]
 set -euo pipefail
-source "$(dirname "$0")/../../tests/support/store.sh"
 build=$(realpath "${1:-build}")
 runs=${2:-9}
 saver=$build/saver/nightglow-saver
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-until [[ -s $work/display ]]; do sleep 0.05; done
-export DISPLAY=:$(head -n1 "$work/display")
-unset QT_QPA_PLATFORM XSCREENSAVER_WINDOW
+source "$(dirname "$0")/../../tests/support/x_session.sh"
+source "$(dirname "$0")/../../tests/support/store.sh"
+start_x --size 1920x1080
+unset XSCREENSAVER_WINDOW
 export NIGHTGLOW_REGISTRY=$work/registry.reg
 
 # The hardest scene for a lent window: two frames that differ in every light.

@@ -1,6 +1,9 @@
-# Sourced by the end-to-end tests: a scratch folder and an X server of their own, both gone on
-# exit, plus the waits the tests share. Sets $work and DISPLAY.
-#   start_x [--wm]     Xvfb on a display it picks itself (-displayfd), with openbox when asked
+# Sourced by the end-to-end tests (and the scripts that measure or picture the programs): a
+# scratch folder and an X server of their own, both gone on exit, plus the waits and screen
+# reads they share. Sets $work and DISPLAY.
+#   start_x [--wm] [--size WxH]
+#                      Xvfb on a display it picks itself (-displayfd), 1024x768 unless told,
+#                      with openbox when asked
 #   track PID          ends PID on exit
 #   wait_for SECS CMD  runs CMD until it succeeds; false when SECS pass first
 #   fail MESSAGE       prints MESSAGE and the logs, exits 1
@@ -42,13 +45,21 @@ wait_for() {
 }
 
 start_x() {
+  local wm=no size=1024x768
+  while (($#)); do
+    case $1 in
+      --wm) wm=yes ;;
+      --size) size=$2 && shift ;;
+    esac
+    shift
+  done
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY
   # The server picks a free display and writes its number to fd 3 once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   track $!
   wait_for 60 test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=:$(head -n1 "$work/display")
-  if [[ ${1:-} == --wm ]]; then
+  if [[ $wm == yes ]]; then
     HOME=$work openbox --sm-disable >"$work/wm.log" 2>&1 &
     track $!
     # A window manager announces itself through the supporting-WM-check property of the root.
