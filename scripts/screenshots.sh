@@ -8,12 +8,8 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 docs=$PWD/docs
 source tests/support/x_session.sh
+source tests/support/store.sh
 mkdir -p "$docs"
-
-pixel() { # x y → #RRGGBB of the screen
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\{6\}' | head -1
-}
-pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
 
 # Rings of colour around the middle of the 41 x 20 grid, one letter a light, column by
 # column; the second frame moves them outwards by one ring.
@@ -34,7 +30,7 @@ awk 'BEGIN {
 first=$(head -c1 "$scene")
 declare -A rgb=([B]="#FFFFFF" [C]="#FFFF00" [D]="#FF0000" [E]="#0000FF" [F]="#008000" [G]="#800000" [H]="#800080" [I]="#FF00FF")
 
-x_screen=1920x1080x24 start_x
+start_x --size 1920x1080
 export HOME=$work XDG_RUNTIME_DIR=$work/runtime NIGHTGLOW_REGISTRY=$work/registry.reg
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
@@ -44,38 +40,31 @@ chmod 700 "$work/runtime"
 editor=$!
 track "$editor"
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow$' | head -1) || fail "no editor window"
-info=$(xwininfo -id "$window")
-x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
-y=$(($(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info") + $(awk '/^ *Height:/ { print $NF }' <<<"$info") - 330))
+window_geometry "$window"
+x=$win_x
+y=$((win_y + win_height - 330))
 wait_for 60 pixel_is $((x + 15)) $((y + 33 + 15)) "${rgb[$first]}" || fail "the editor shows no scene"
 import -window "$window" "$docs/editor.png"
 kill "$editor"
 
-# Scene and speed as the settings dialog stores them.
-store() {
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\r\n"ScreenSaverFile"="%s"\r\n"ScreenSaverSpeed"=dword:%08x\r\n' \
-    "$1" "$2" >"$NIGHTGLOW_REGISTRY"
-}
 # The dialog only shows the path, so it gets one as a user's would read rather than the
 # scratch folder's.
-store /home/ann/Shows/rings.ngq 150
+write_saver_settings "$NIGHTGLOW_REGISTRY" /home/ann/Shows/rings.ngq 150
 "$build/saver/nightglow-saver" /c >"$work/dialog.log" 2>&1 &
 dialog=$!
 track "$dialog"
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Configure Nightglow Screen Saver$' | head -1) ||
   fail "no settings dialog"
 # It reads the settings before it is shown; wait for its first paint.
-info=$(xwininfo -id "$window")
-x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
-y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
-painted() { ! pixel_is $((x + 2)) $((y + 2)) "#000000"; }
+window_geometry "$window"
+painted() { ! pixel_is $((win_x + 2)) $((win_y + 2)) "#000000"; }
 wait_for 60 painted || fail "the dialog is never painted"
 import -window "$window" "$docs/saver-settings.png"
 kill "$dialog"
 
 # Frame 1 alone, so the picture does not depend on when it is taken.
 head -n1 "$scene" >"$work/still.ngq"
-store "$work/still.ngq" 150
+write_saver_settings "$NIGHTGLOW_REGISTRY" "$work/still.ngq" 150
 # The player: full screen, the lights from (110, 110) on.
 "$build/saver/nightglow-saver" /s >"$work/player.log" 2>&1 &
 player=$!

@@ -15,7 +15,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --timeout 300
 
-scripts/package.sh
+# Under the loosest umask a builder may have: the package's modes must not follow it.
+(umask 000 && scripts/package.sh)
 bash tests/install/package_test.sh build-package/nightglow_*.deb build/tests/install/check_icons
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DNIGHTGLOW_SANITIZE=ON -DNIGHTGLOW_BENCH=OFF

@@ -3,11 +3,13 @@
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    // Windows that keep settings must never reach the user's own store. A test that wants a
-    // store points NIGHTGLOW_REGISTRY at its own; the others get one below a file, which no
-    // one can create. (CTest's ENVIRONMENT reaches a discovered test with its first entry only.)
-    if (qgetenv("NIGHTGLOW_REGISTRY").isEmpty())
+    // CTest sets the platform for every test; a test program run by hand gets the same
+    // defaults here. Headless unless told otherwise, and windows that keep settings never
+    // reach the user's own store: a test that wants a store points NIGHTGLOW_REGISTRY at its
+    // own; the others get one below a file, which no one can create.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("NIGHTGLOW_REGISTRY"))
         qputenv("NIGHTGLOW_REGISTRY", "/dev/null/registry.reg");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -7,13 +7,10 @@ set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-9}
 saver=$build/saver/nightglow-saver
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-until [[ -s $work/display ]]; do sleep 0.05; done
-export DISPLAY=:$(head -n1 "$work/display")
-unset QT_QPA_PLATFORM XSCREENSAVER_WINDOW
+source "$(dirname "$0")/../../tests/support/x_session.sh"
+source "$(dirname "$0")/../../tests/support/store.sh"
+start_x --size 1920x1080
+unset XSCREENSAVER_WINDOW
 export NIGHTGLOW_REGISTRY=$work/registry.reg
 
 # The hardest scene for a lent window: two frames that differ in every light.
@@ -23,8 +20,7 @@ for k in 0 1; do
   for ((p = 0; p < 820; p++)); do line+=${letters:(p + k) % 9:1}; done
   printf '%s\r\n' "$line"
 done >"$work/every-light.ngq"
-printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\r\n"ScreenSaverFile"="%s"\r\n"ScreenSaverSpeed"=dword:00004e20\r\n' \
-  "$work/every-light.ngq" >"$NIGHTGLOW_REGISTRY"
+write_saver_settings "$NIGHTGLOW_REGISTRY" "$work/every-light.ngq" 20000
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -39,12 +35,12 @@ cpu_share() {
   local pid=$1 before after wanted server
   sleep 1
   before=$(cpu_ticks "$pid")
-  server=$(cpu_ticks "$xvfb")
+  server=$(cpu_ticks "$xvfb_pid")
   wanted=$(demand_ns "$pid")
   sleep 10
   after=$(cpu_ticks "$pid")
   wanted=$((($(demand_ns "$pid") - wanted) / 10000000))
-  server=$((($(cpu_ticks "$xvfb") - server) * 1000 / ticks / 10))
+  server=$((($(cpu_ticks "$xvfb_pid") - server) * 1000 / ticks / 10))
   echo "$(((after - before) * 1000 / ticks / 10)) $wanted $server"
 }
 report() {

@@ -7,6 +7,7 @@
 #include "platform/canvas_image.h"
 #include "saver/player_window.h"
 #include "tests/support/pass_probe.h"
+#include "tests/support/store_text.h"
 
 #include <QApplication>
 #include <QImage>
@@ -42,12 +43,8 @@ public:
                 scene << kLamps[static_cast<std::size_t>((p + k) % 9)].letter;
             scene << "\r\n";
         }
-        char dword[16];
-        std::snprintf(dword, sizeof dword, "%08x", static_cast<unsigned>(speed));
         std::ofstream(dir_ / "registry.reg", std::ios::binary)
-            << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\r\n"
-            << "\"ScreenSaverFile\"=\"" << (dir_ / "show.ngq").string() << "\"\r\n\"ScreenSaverSpeed\"=dword:" << dword
-            << "\r\n";
+            << test_support::SaverSettingsStore((dir_ / "show.ngq").string(), speed);
         ::setenv("NIGHTGLOW_REGISTRY", (dir_ / "registry.reg").c_str(), 1);
     }
     ~Setting() { std::filesystem::remove_all(dir_); }

@@ -3,6 +3,7 @@
 // scale, since either used to make the parse quadratic.
 #include "store/registry_file.h"
 #include "store/registry_text.h"
+#include "tests/support/store_text.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -20,23 +21,22 @@ namespace {
 namespace fs = std::filesystem;
 using namespace nightglow::store;
 
-// A store of `keys` sections with two values each, or one section of `values` values.
+// A store of `keys` keys with two values each, or one key of `values` values.
 std::string StoreText(int keys, int valuesInOneKey)
 {
-    std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
-    char line[128];
+    using namespace nightglow::test_support;
+    std::string text = kHeader;
+    char number[16];
     for (int k = 0; k < keys; ++k) {
-        std::snprintf(line, sizeof line, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Item%06d]\r\n", k);
-        text += line;
-        std::snprintf(line, sizeof line, "\"Name\"=\"/home/ann/shows/show%06d.ngq\"\r\n\"Speed\"=dword:%08x\r\n\r\n", k,
-                      k);
-        text += line;
+        std::snprintf(number, sizeof number, "%06d", k);
+        text += KeyLine(std::string("SOFTWARE\\Quorvane\\Item") + number)
+            + TextValue("Name", std::string("/home/ann/shows/show") + number + ".ngq") + DwordValue("Speed", k) + "\n";
     }
     if (valuesInOneKey > 0)
-        text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Many]\r\n";
+        text += KeyLine("SOFTWARE\\Quorvane\\Many");
     for (int v = 0; v < valuesInOneKey; ++v) {
-        std::snprintf(line, sizeof line, "\"Value%06d\"=dword:%08x\r\n", v, v);
-        text += line;
+        std::snprintf(number, sizeof number, "%06d", v);
+        text += DwordValue(std::string("Value") + number, v);
     }
     return text;
 }

@@ -1,11 +1,10 @@
 #include "core/frame_codec.h"
 #include "core/grid.h"
+#include "tests/support/random_frames.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
-
-#include <random>
 
 namespace nightglow {
 namespace {
@@ -19,14 +18,7 @@ TColor SampleOf(const Canvas& canvas, int step, int dx = 0, int dy = 0)
     return canvas.Pixels(cell.x + kSampleOffset + dx, cell.y + kSampleOffset + dy);
 }
 
-std::string RandomLine(unsigned seed, std::size_t length = kGridCells)
-{
-    std::mt19937 random(seed);
-    std::string line;
-    for (std::size_t i = 0; i < length; ++i)
-        line.push_back(static_cast<char>('A' + random() % 9));
-    return line;
-}
+using test_support::RandomLine;
 
 TEST(Grid, cellOrderRunsColumnByColumn)
 {

@@ -5,28 +5,25 @@
 #   programs_ignore_sigxfsz.sh EDITOR SAVER
 set -euo pipefail
 signal=$(kill -l XFSZ)
-ignored() { # PID: is SIGXFSZ in its ignored set?
+ignored() { # PID PROGRAM: is SIGXFSZ in the ignored set of PID, once it runs PROGRAM?
   local mask
+  [ "$(readlink "/proc/$1/exe")" = "$(realpath "$2")" ] || return 1
   mask=$(sed -n 's/^SigIgn:\t*//p' "/proc/$1/status" 2>/dev/null) || return 1
   [ -n "$mask" ] && (( (16#$mask >> (signal - 1)) & 1 ))
 }
-# Ignored signals pass on to a child: started from a shell that already ignores it, the
-# programs would pass without doing anything.
-if ignored $$; then
-  echo "SIGXFSZ is ignored by the test's own shell; nothing can be told" >&2
-  exit 77
-fi
 
 store=$(mktemp -d)
 trap 'rm -rf "$store"' EXIT
 export QT_QPA_PLATFORM=offscreen NIGHTGLOW_REGISTRY="$store/registry.reg"
 status=0
 for program in "$@"; do
-  "$program" &
+  # Ignored signals pass on to a child: each starts with the default action, or a program
+  # started from a shell that ignores the signal would pass without doing anything.
+  env --default-signal=XFSZ "$program" &
   pid=$!
   seen=no
   for _ in $(seq 200); do # up to 20 s for a loaded machine; usually at once
-    if ignored "$pid"; then
+    if ignored "$pid" "$program"; then
       seen=yes
       break
     fi

@@ -8,11 +8,6 @@ set -euo pipefail
 editor=$(realpath "$1")
 source "$(dirname "$0")/../support/x_session.sh"
 
-pixel() { # x y → #RRGGBB of the screen
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\{6\}' | head -1
-}
-pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
-
 # No display at all: a window or a settings read would need one.
 nodisplay() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$editor" "$@"; }
 status=0
@@ -43,12 +38,11 @@ start_editor() {
   (cd "$work" && exec "$editor" "$@") >"$work/editor.log" 2>&1 &
   pid=$!
   track "$pid"
-  local window info
+  local window
   window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow$' | head -1) || fail "no editor window"
-  info=$(xwininfo -id "$window")
-  client_x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
-  client_y=$(($(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info") + \
-    $(awk '/^ *Height:/ { print $NF }' <<<"$info") - 330))
+  window_geometry "$window"
+  client_x=$win_x
+  client_y=$((win_y + win_height - 330))
 }
 grid_y=33 # Image2 sits right below the toolbar
 cell_centre() { echo $((client_x + 15)) $((client_y + grid_y + 15)); }

@@ -9,11 +9,6 @@ editor=$1
 wm_close=$2
 source "$(dirname "$0")/../support/x_session.sh"
 
-pixel() { # x y → #RRGGBB of the screen
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\{6\}' | head -1
-}
-pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
-
 click() { # x y button, in client-area coordinates
   xdotool mousemove --sync $((client_x + $1)) $((client_y + $2)) click "$3"
 }
@@ -31,15 +26,11 @@ track "$editor_pid"
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow$' | head -1) || fail "no editor window"
 # xwininfo gives the client's absolute place; xdotool's geometry is off by the frame under a
 # reparenting window manager.
-info=$(xwininfo -id "$window")
-X=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
-Y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
-WIDTH=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
-HEIGHT=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
+window_geometry "$window"
 # The client area is the 523 × 330 below the menu bar; the window opens at that size.
-[ "$WIDTH" -eq 523 ] || fail "window width $WIDTH"
-client_x=$X
-client_y=$((Y + HEIGHT - 330))
+[ "$win_width" -eq 523 ] || fail "window width $win_width"
+client_x=$win_x
+client_y=$((win_y + win_height - 330))
 grid_y=33 # Image2 sits right below the toolbar
 
 # The first activation draws the blank grid: the ring of cell (0, 0) turns silver.

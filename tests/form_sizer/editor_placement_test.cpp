@@ -1,8 +1,8 @@
 #include "editor/main_window.h"
 
-#include "tests/support/store_fixture.h"
 #include "store/registry.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/store_fixture.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -16,12 +16,7 @@ namespace {
 
 const std::string kPlacement = "[HKEY_LOCAL_MACHINE\\Software\\Quorvane\\Nightglow\\FormSizer\\Form1]\n";
 
-std::string Dword(const char* name, std::int32_t value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "\"%s\"=dword:%08x\n", name, static_cast<std::uint32_t>(value));
-    return text;
-}
+const auto Dword = test_support::DwordValue;
 
 class EditorPlacement : public StoreFixture {
 protected:

@@ -29,15 +29,10 @@ const std::string kSizerKey = "Software\\Quorvane\\Nightglow\\FormSizer";
 
 std::string Section(const std::string& key, const std::string& values)
 {
-    return "[HKEY_LOCAL_MACHINE\\" + key + "]\n" + values + "\n";
+    return test_support::KeyLine(key) + values + "\n";
 }
 
-std::string Dword(const char* name, std::int32_t value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "\"%s\"=dword:%08x\n", name, static_cast<std::uint32_t>(value));
-    return text;
-}
+const auto Dword = test_support::DwordValue;
 
 std::string Placement(int top, int left, int width, int height)
 {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks an installed tree as a desktop meets it, with the real tools: the files in place,
-# desktop entries and AppStream data valid, *.ngq known as a Nightglow scene, the icons the
+# modes that do not follow the installer's umask, desktop entries and AppStream data valid, *.ngq known as a Nightglow scene, the icons the
 # program's own, the manual pages free of warnings, the installed editor answering --version.
 # Usage: check_tree.sh PREFIX CHECK_ICONS
 set -euo pipefail
@@ -34,6 +34,11 @@ for f in bin/nightglow-editor bin/nightglow-saver bin/nightglow-render bin/night
   share/doc/nightglow/readme.txt share/doc/nightglow/copyright share/doc/nightglow/changelog.gz; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
+
+# Modes as Debian ships them, whatever umask the tree was installed under: nothing but links
+# writable by group or others.
+loose=$(find "$prefix" -mindepth 1 ! -type l -perm /022 -printf '%M %P\n')
+[ -z "$loose" ] || fail "writable by group or others: $loose"
 
 for entry in "$share"/applications/*.desktop; do
   quiet "desktop-file-validate $(basename "$entry")" desktop-file-validate "$entry"

@@ -31,11 +31,18 @@ stray=$(grep -Ev '^\./usr/(bin|libexec|share)/|^\./(usr/)?$' <<<"$files" || true
 [ -z "$stray" ] || fail "files outside /usr/bin, /usr/libexec and /usr/share: $stray"
 grep -Eq '\.(a|h|cmake)$' <<<"$files" && fail "development files packaged: $(grep -E '\.(a|h|cmake)$' <<<"$files")"
 
-# Errors fail; the tags kept are printed for the log.
+# The modes as packed (the unpacked tree's are checked below too): whatever the builder's
+# umask, nothing but links writable by group or others.
+loose=$(dpkg-deb --contents "$deb" |
+  awk '$1 !~ /^l/ && (substr($1, 6, 1) == "w" || substr($1, 9, 1) == "w") { print $1, $6 }')
+[ -z "$loose" ] || fail "writable by group or others: $loose"
+
+# Errors fail, and so do modes lintian finds unusual; the tags kept are printed for the log.
 status=0
 tags=$(lintian --fail-on error "$deb" 2>&1) || status=$?
 grep -v '^running with root privileges' <<<"$tags" || true
 [ "$status" -eq 0 ] || fail "lintian reports errors"
+if grep -qE 'non-standard-(dir|file)-perm' <<<"$tags"; then fail "lintian reports unusual modes"; fi
 
 dpkg -x "$deb" "$tree"
 bash "$(dirname "$0")/check_tree.sh" "$tree/usr" "$check_icons"

@@ -6,6 +6,7 @@ set -euo pipefail
 saver=$1
 source "$(dirname "$0")/../support/x_session.sh"
 source "$(dirname "$0")/../support/pixels.sh"
+source "$(dirname "$0")/../support/store.sh"
 start_x
 export NIGHTGLOW_REGISTRY=$work/registry.reg
 
@@ -14,18 +15,16 @@ letters=ABCDEFGHI
 line=
 for ((p = 0; p < 820; p++)); do line+=${letters:p%9:1}; done
 printf '%s\r\n' "$line" >"$work/show.ngq"
-printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\r\n"ScreenSaverFile"="%s"\r\n"ScreenSaverSpeed"=dword:000000fa\r\n' \
-  "$work/show.ngq" >"$NIGHTGLOW_REGISTRY"
+write_saver_settings "$NIGHTGLOW_REGISTRY" "$work/show.ngq" 250
 
 "$saver" /s 2>"$work/saver.log" &
 saver_pid=$!
 track "$saver_pid"
 
 # Speed 250 draws the frame in the first pass; wait for the white light of cell 1.
-pixel() { convert "$work/probe.png" -format "%[fx:int(255*p{$1,$2}.r+.5)],%[fx:int(255*p{$1,$2}.g+.5)],%[fx:int(255*p{$1,$2}.b+.5)]" info:; }
 white_light_shown() {
   kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended early"
-  import -window root -crop 20x20+110+110 "$work/probe.png" 2>/dev/null && [[ $(pixel 5 17) == 255,255,255 ]]
+  pixel_is 115 127 "#FFFFFF"
 }
 wait_for 60 white_light_shown || fail "no lights after 60 s"
 

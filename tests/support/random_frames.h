@@ -9,7 +9,7 @@
 namespace nightglow::test_support {
 
 // A frame line of random lamp letters, the same for the same seed: the scenes of the
-// benchmarks and the renderer's tests.
+// benchmarks and the codec's and renderer's tests.
 inline std::string RandomLine(unsigned seed)
 {
     std::mt19937 random(seed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/store_text.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -102,4 +104,4 @@ protected:
     std::filesystem::path store_;
 };
 
-inline constexpr const char* kHeader = "Windows Registry Editor Version 5.00\n\n";
+using nightglow::test_support::kHeader;
