@@ -76,13 +76,14 @@ void AskOptionsAndImport(TForm1& form, const QString& path)
         ImportInto(form, path, dialog.Options(), dialog.Place());
 }
 
-bool ImportInto(TForm1& form, const QString& path, const compose::ImportOptions& options, Placement placement)
+bool ImportInto(TForm1& form, const QString& path, const compose::ImportOptions& options, Placement placement,
+                std::chrono::milliseconds showAfter)
 {
     QProgressDialog progress(QStringLiteral("Importing %1…").arg(QFileInfo(path).fileName()), QStringLiteral("Cancel"),
                              0, 0, &form);
     progress.setObjectName(QStringLiteral("ImportProgress"));
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
+    progress.setMinimumDuration(static_cast<int>(showAfter.count()));
     const auto frames =
         compose::ImportPicture(platform::FileNameBytes(path), options, [&progress](int done, int total) {
             if (total > 0 && progress.maximum() != total)

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <chrono>
+
 class QCheckBox;
 class QComboBox;
 class QSpinBox;
@@ -36,6 +38,8 @@ void AskOptionsAndImport(TForm1& form, const QString& path);
 // Reads the picture with a progress dialog that can stop it and puts its frames into the
 // document as one step of undo. A picture that cannot be read raises Error with the reader's
 // message; stopped or failed, the document stays as it was. True when frames were added.
-bool ImportInto(TForm1& form, const QString& path, const compose::ImportOptions& options, Placement placement);
+// The progress dialog shows once the import looks like taking longer than `showAfter`.
+bool ImportInto(TForm1& form, const QString& path, const compose::ImportOptions& options, Placement placement,
+                std::chrono::milliseconds showAfter = std::chrono::milliseconds(500));
 
 } // namespace nightglow::editor

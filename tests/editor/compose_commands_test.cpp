@@ -208,7 +208,8 @@ TEST_F(ComposeCommands, longImportCanBeCancelledAndChangesNothing)
     const auto lines = OpenFiveFrames();
     const int steps = UndoSteps();
     const QString path = WriteGif(QStringLiteral("long.gif"), std::string(3000, 'B') + std::string(3000, 'C'));
-    // Cancel as soon as the progress dialog lets events through.
+    // Cancel as soon as the progress dialog lets events through: it shows, and so lets them
+    // through, from its second step when told to show at once.
     bool cancelled = false;
     QTimer::singleShot(0, form.get(), [&] {
         if (auto* progress = form->findChild<QProgressDialog*>(QStringLiteral("ImportProgress"))) {
@@ -216,7 +217,7 @@ TEST_F(ComposeCommands, longImportCanBeCancelledAndChangesNothing)
             cancelled = true;
         }
     });
-    EXPECT_FALSE(ImportInto(*form, path, {}, Placement::append));
+    EXPECT_FALSE(ImportInto(*form, path, {}, Placement::append, std::chrono::milliseconds(0)));
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(Lines(), lines);
     EXPECT_EQ(UndoSteps(), steps);
