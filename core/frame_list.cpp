@@ -30,12 +30,16 @@ void FrameList::Put(int index, std::string_view line)
     unused_ += span.size;
     span = {offset, line.size()};
     CompactWhenMostlyUnused();
+    if (listener_)
+        listener_->LineChanged(index);
 }
 
 int FrameList::Add(std::string_view line)
 {
     const std::size_t offset = Append(line);
     spans_.push_back({offset, line.size()});
+    if (listener_)
+        listener_->LinesInserted(Count() - 1, 1);
     return Count() - 1;
 }
 
@@ -45,6 +49,8 @@ void FrameList::Delete(int index)
     unused_ += spans_[static_cast<std::size_t>(index)].size;
     spans_.erase(spans_.begin() + index);
     CompactWhenMostlyUnused();
+    if (listener_)
+        listener_->LinesRemoved(index, 1);
 }
 
 void FrameList::Clear()
@@ -52,6 +58,8 @@ void FrameList::Clear()
     std::string().swap(bytes_);
     std::vector<Span>().swap(spans_);
     unused_ = 0;
+    if (listener_)
+        listener_->LinesReset();
 }
 
 void FrameList::CheckIndex(int index) const
@@ -135,6 +143,8 @@ void FrameList::LoadFromFile(const std::string& path)
     bytes_ = std::move(content);
     spans_ = std::move(spans);
     unused_ = bytes_.size() - used;
+    if (listener_)
+        listener_->LinesReset();
 }
 
 void FrameList::SaveToFile(const std::string& path) const

@@ -8,6 +8,18 @@
 
 namespace nightglow {
 
+// Told of every change to a frame list once it is made: a view of the list follows it.
+class FrameListListener {
+public:
+    virtual void LinesInserted(int first, int count) = 0;
+    virtual void LinesRemoved(int first, int count) = 0;
+    virtual void LineChanged(int index) = 0;
+    virtual void LinesReset() = 0; // cleared or loaded: anything may have changed
+
+protected:
+    ~FrameListListener() = default;
+};
+
 // An ordered list of frame lines (byte strings) with its scene file.
 // Positions are 0-based; a bad position raises "List index out of bounds".
 //
@@ -29,7 +41,19 @@ public:
     // whole until the new one is complete. "Cannot create file %s", "Stream write error".
     void SaveToFile(const std::string& path) const;
 
+    // One listener at a time, nullptr for none; a copy of the list has none.
+    void SetListener(FrameListListener* listener) { listener_.listener = listener; }
+
 private:
+    struct ListenerSlot {
+        FrameListListener* listener = nullptr;
+        ListenerSlot() = default;
+        ListenerSlot(const ListenerSlot&) noexcept {}
+        ListenerSlot& operator=(const ListenerSlot&) noexcept { return *this; }
+        FrameListListener* operator->() const { return listener; }
+        explicit operator bool() const { return listener != nullptr; }
+    };
+
     struct Span {
         std::size_t offset;
         std::size_t size;
@@ -42,6 +66,7 @@ private:
     std::string bytes_;
     std::vector<Span> spans_;
     std::size_t unused_ = 0; // bytes of bytes_ that no line refers to any more
+    ListenerSlot listener_;
 };
 
 // The scene file's text split into lines: CR, LF or CR LF end a line, a NUL ends the text.

@@ -112,6 +112,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     layout->addWidget(Image2, 1);
     connect(Image2, &platform::TImage::mouseDown, this,
             [this](Qt::MouseButton button, int x, int y) { Guard(this, [&] { Image2MouseDown(button, x, y); }); });
+    BuildViewControls(layout);
 
     BuildStatusBar(client);
     layout->addWidget(Panel1);
@@ -119,6 +120,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     // The reference size; the window system chooses the position.
     resize(kReferenceClientWidth, kReferenceClientHeight + menuBar()->sizeHint().height());
+    ApplyViewSettings();
     // The layout is complete: a stored placement takes the place of the window system's. A
     // damaged one is reported and the window opens with the values read before the damage.
     if (FormSizer1)
@@ -377,6 +379,7 @@ int TForm1::FrameNumber() const
 void TForm1::SetFrameNumber(int number)
 {
     Label1->setText(QString::number(number));
+    emit frameNumberChanged();
 }
 
 void TForm1::restore_picture(std::string_view line)
@@ -464,6 +467,7 @@ void TForm1::SpeedButton5Click()
     Image2->canvas().Pen.Color = clBlack;
     stop_ = false;
     SetFrameNumber(1);
+    PlaySchedule schedule(pace_);
     // Every other handler, this one included, may run inside the pump and change the list,
     // the frame number or the flag: each step reads them afresh.
     do {
@@ -472,6 +476,8 @@ void TForm1::SpeedButton5Click()
         SetFrameNumber(FrameNumber() + 1);
         if (FrameNumber() - 1 == frames_.Count())
             SetFrameNumber(1);
+        // Until the next frame is due, in the pump; at once when the pace is "Fastest".
+        schedule.WaitForNextFrame(stop_);
     } while (!stop_);
     Image2->canvas().Pen.Color = clSilver;
     SetFrameNumber(1);

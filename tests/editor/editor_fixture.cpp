@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -17,6 +18,9 @@ void EditorTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
     form = std::make_unique<TForm1>();
+    // The unpaced loop, as a user can choose it: playback tests count its pump passes, and
+    // paced playback has tests of its own with a clock they drive.
+    form->PlayPaceBox->setValue(PlayPace::kFastest);
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

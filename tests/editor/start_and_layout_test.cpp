@@ -77,7 +77,7 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
         EXPECT_TRUE(item.action->shortcut().isEmpty());
     }
     const auto menus = form->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_GE(menus.size(), 2) << "menus added for making shows come after these two";
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(menus[0]->menu()->actions(), (QList<QAction*>{form->New1, form->Open1, form->SaveAs1, form->About1}));
     EXPECT_EQ(menus[1]->text(), "Functions");
