@@ -220,7 +220,7 @@ int FrameStrip::StripHeight() const
 void FrameStrip::FollowFrameNumber(int number)
 {
     const QModelIndex index = model_->index(number - 1);
-    if (index == currentIndex())
+    if (choosing_ || (index == currentIndex() && (!index.isValid() || selectionModel()->isSelected(index))))
         return;
     following_ = true;
     if (index.isValid()) {
@@ -248,7 +248,15 @@ void FrameStrip::mousePressEvent(QMouseEvent* event)
     QListView::mousePressEvent(event);
     following_ = false;
     if (pressed.isValid() && event->button() == Qt::LeftButton)
-        emit frameChosen(pressed.row() + 1);
+        Choose(pressed.row() + 1);
+}
+
+void FrameStrip::Choose(int number)
+{
+    // The view has made its choice, selection and all: the label's change need not be followed.
+    choosing_ = true;
+    emit frameChosen(number);
+    choosing_ = false;
 }
 
 void FrameStrip::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -256,7 +264,7 @@ void FrameStrip::currentChanged(const QModelIndex& current, const QModelIndex& p
     QListView::currentChanged(current, previous);
     viewport()->update(visualRect(previous));
     if (!following_ && current.isValid())
-        emit frameChosen(current.row() + 1);
+        Choose(current.row() + 1);
 }
 
 void FrameStrip::wheelEvent(QWheelEvent* event)

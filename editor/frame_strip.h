@@ -74,8 +74,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void Choose(int number);
+
     FrameStripModel* model_;
     bool following_ = false; // the view changes its current frame itself
+    bool choosing_ = false;  // the frame number follows the view
 };
 
 } // namespace nightglow::editor

@@ -298,7 +298,7 @@ void TForm1::FormKeyUp(int key)
 
 void TForm1::New1Click()
 {
-    DrawBlankGrid(Image2->canvas(), Image2->width(), Image2->height());
+    DrawBlankGrid(Image2->canvas(), Image2->canvasWidth(), Image2->canvasHeight());
     Image2->changed();
     frames_.Clear();
     SetFrameNumber(1);

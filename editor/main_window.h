@@ -157,7 +157,7 @@ private:
     void BuildViewControls(QVBoxLayout* clientLayout);
     void ApplyViewSettings(); // before the stored placement: the first size fits the view
     void PaintOnionSkin(QPainter& painter);
-    void MoveFrames(const QList<int>& rows, int before); // ascending rows, dropped before `before`
+    void DropFrames(const QList<int>& rows, int before); // ascending rows, dropped before `before`
 
     // State owned by the window, in the order the program's design lists it.
     FrameList frames_;

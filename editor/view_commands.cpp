@@ -55,7 +55,7 @@ void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
     frames_.SetListener(Strip->Model());
     connect(Strip, &FrameStrip::frameChosen, this, [this](int number) { Guard(this, [&] { GoToFrame(number); }); });
     connect(Strip, &FrameStrip::moveRequested, this,
-            [this](const QList<int>& rows, int before) { Guard(this, [&] { MoveFrames(rows, before); }); });
+            [this](const QList<int>& rows, int before) { Guard(this, [&] { DropFrames(rows, before); }); });
     // The onion skin shows the frame before the current one: a new frame number or any change
     // of the list may change it.
     const auto repaintSkin = [this] {
@@ -208,7 +208,7 @@ void TForm1::PaintOnionSkin(QPainter& painter)
     }
 }
 
-void TForm1::MoveFrames(const QList<int>& rows, int before)
+void TForm1::DropFrames(const QList<int>& rows, int before)
 {
     if (rows.isEmpty())
         return;

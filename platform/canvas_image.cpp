@@ -52,7 +52,7 @@ TImage::~TImage() = default;
 Canvas& TImage::canvas()
 {
     if (!canvas_)
-        canvas_ = std::make_unique<Canvas>(width() / zoom_, height() / zoom_);
+        canvas_ = std::make_unique<Canvas>(canvasWidth(), canvasHeight());
     return *canvas_;
 }
 

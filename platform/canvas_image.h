@@ -42,6 +42,9 @@ public:
     void changed();
 
     int zoom() const { return zoom_; }
+    // The control's size in canvas pixels: its size at zoom 1.
+    int canvasWidth() const { return width() / zoom_; }
+    int canvasHeight() const { return height() / zoom_; }
     void setZoom(int factor); // 1 or more; repaints
     // The canvas pixel under a point of the control: each canvas pixel covers zoom × zoom.
     QPoint toCanvas(QPointF at) const;
