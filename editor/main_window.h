@@ -133,6 +133,12 @@ public:
 
     History& history() { return *history_; }
 
+    // An action of this window (in `menu`, or a key of the window when null) whose command runs
+    // through the error guard and then refreshes the status bar.
+    QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
+                        std::function<void()> run);
+    void RefreshStatus(); // the frame count and the undo actions
+
     // Runs a control's handler as a command: through the error guard, and recorded as one
     // step of undo when it changes the document.
     void RunCommand(void (TForm1::*handler)());
@@ -181,10 +187,7 @@ private:
     void BuildMenu();
     void BuildCommandMenus();
     void BuildPictureMenu();
-    QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
-                        std::function<void()> run);
     void BuildStatusBarAdditions();
-    void RefreshStatus();
     void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
     void Image2MouseUp();
     void RunKey(int key);
