@@ -144,8 +144,8 @@ public:
         , after_(std::move(after))
     {
         bytes_ = sizeof(*this) + (change_ ? change_->Bytes() : 0);
-        // A picture shared with the step before is counted there.
-        bytes_ += after_.picture->Bytes();
+        // Both pictures, even where one is shared with the next step: the bound errs on the safe side.
+        bytes_ += before_.picture->Bytes() + after_.picture->Bytes();
         history_.Account(static_cast<std::ptrdiff_t>(bytes_));
     }
     ~Step() override { history_.Account(-static_cast<std::ptrdiff_t>(bytes_)); }
@@ -217,6 +217,14 @@ bool History::CanUndo() const
     return step && !step->Dropped();
 }
 
+int History::UndoableSteps() const
+{
+    int steps = 0;
+    for (int i = stack_.index() - 1; i >= 0 && !StepAt(stack_, i)->Dropped(); --i)
+        ++steps;
+    return steps;
+}
+
 void History::Undo()
 {
     EndStroke();
@@ -270,7 +278,7 @@ void History::Push(const QString& text, std::unique_ptr<FrameChange> change, Win
 // Oldest first, never the step just pushed.
 void History::Trim()
 {
-    for (int i = 0; bytes_ > kByteLimit && i < stack_.index() - 1; ++i) {
+    for (int i = 0; bytes_ > byteLimit_ && i < stack_.index() - 1; ++i) {
         auto* step = const_cast<Step*>(StepAt(stack_, i));
         if (!step->Dropped())
             step->Drop();

@@ -136,6 +136,9 @@ public:
     void Undo();
     void Redo();
     std::size_t Bytes() const { return bytes_; }
+    std::size_t ByteLimit() const { return byteLimit_; }
+    void SetByteLimit(std::size_t bytes) { byteLimit_ = bytes; }
+    int UndoableSteps() const; // steps that undo can still take back
 
     // Runs `change` (one of the window's handlers) and keeps what it did as one step. It may
     // replace `count` lines from `at` (clamped to the list) by any number of lines. Nothing
@@ -170,6 +173,7 @@ private:
     TForm1& form_;
     QUndoStack stack_;
     std::size_t bytes_ = 0;
+    std::size_t byteLimit_ = kByteLimit;
     std::shared_ptr<const PictureState> lastPicture_; // shared with the newest step
     std::unique_ptr<WindowState> stroke_;             // state at the press of an open stroke
 };
