@@ -5,12 +5,13 @@
 #include "platform/guard.h"
 
 #include <QEvent>
-#include <QFileInfo>
 #include <QMetaObject>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
+#include <utility>
 
 namespace nightglow::editor {
 
@@ -56,40 +57,11 @@ const QtOption* FindQtOption(const QString& word)
     return nullptr;
 }
 
-// Stands in for the open dialog once: the command line has already chosen the file.
-class AnswerOpenWith : public platform::Dialogs {
-public:
-    AnswerOpenWith(platform::Dialogs& next, const QString& path) : next_(next), path_(path) {}
-
-    std::optional<QString> OpenFile(QWidget* parent, const QString& fileName) override
-    {
-        if (answered_)
-            return next_.OpenFile(parent, fileName);
-        answered_ = true;
-        return path_;
-    }
-    std::optional<QString> SaveFile(QWidget* parent, const QString& fileName) override
-    {
-        return next_.SaveFile(parent, fileName);
-    }
-    void ErrorBox(QWidget* parent, const QString& caption, const QString& text) override
-    {
-        next_.ErrorBox(parent, caption, text);
-    }
-    void InformationBox(QWidget* parent, const QString& text) override { next_.InformationBox(parent, text); }
-    void OpenDocument(const QString& path) override { next_.OpenDocument(path); }
-
-private:
-    platform::Dialogs& next_;
-    QString path_;
-    bool answered_ = false;
-};
-
 // Waits for the window's first activation, then runs Open with the file; the activation's
 // own handling (palette, New) runs after event filters, hence the queued call.
 class OpenWhenStarted : public QObject {
 public:
-    OpenWhenStarted(TForm1& form, const QString& path) : QObject(&form), form_(form), path_(path)
+    OpenWhenStarted(TForm1& form, std::string path) : QObject(&form), form_(form), path_(std::move(path))
     {
         form.installEventFilter(this);
     }
@@ -110,16 +82,13 @@ private:
             return;
         done_ = true;
         form_.removeEventFilter(this);
-        platform::Dialogs& current = platform::CurrentDialogs();
-        AnswerOpenWith answer(current, path_);
-        platform::SetDialogs(&answer);
-        platform::Guard(&form_, [this] { form_.Open1Click(); });
-        platform::SetDialogs(&current);
+        form_.OpenDialog1.FileName = platform::FileNameText(path_);
+        platform::Guard(&form_, [this] { form_.OpenScene(path_); });
         deleteLater();
     }
 
     TForm1& form_;
-    QString path_;
+    std::string path_;
     bool done_ = false;
 };
 
@@ -150,13 +119,36 @@ CommandLine ReadCommandLine(const QStringList& arguments)
     return {};
 }
 
-QString SceneArgument(const QStringList& arguments)
+ProgramArguments SplitArguments(int argc, char** argv)
 {
-    if (arguments.isEmpty())
-        return {};
-    if (arguments.front() == QLatin1String("--"))
-        return arguments.value(1);
-    return arguments.front();
+    ProgramArguments split;
+    if (argc > 0)
+        split.qtArgv.push_back(argv[0]);
+    bool named = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--") {
+            if (!named && i + 1 < argc) {
+                split.scene = argv[i + 1];
+                named = true;
+            }
+            break; // nothing after "--" is an option, for Qt either
+        }
+        const QtOption* qt = nullptr;
+        if (word.size() >= 2 && word[0] == '-')
+            qt = FindQtOption(QString::fromLocal8Bit(word.substr(word[1] == '-' ? 2 : 1)));
+        if (qt == nullptr && !named) {
+            split.scene = word;
+            named = true;
+            continue;
+        }
+        split.qtArgv.push_back(argv[i]);
+        if (qt != nullptr && qt->takesValue && word.find('=') == std::string_view::npos && i + 1 < argc)
+            split.qtArgv.push_back(argv[++i]);
+    }
+    split.qtArgc = static_cast<int>(split.qtArgv.size());
+    split.qtArgv.push_back(nullptr);
+    return split;
 }
 
 std::string HelpText()
@@ -179,10 +171,12 @@ std::string VersionText()
     return "nightglow-editor " NIGHTGLOW_VERSION "\n";
 }
 
-void OpenAfterStartUp(TForm1& form, const QString& path)
+void OpenAfterStartUp(TForm1& form, const std::string& path)
 {
     // The dialog would hand over a full path; the error box and the next Open show it.
-    new OpenWhenStarted(form, QFileInfo(path).absoluteFilePath());
+    std::error_code ignored; // without a current folder the name stays as given
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    new OpenWhenStarted(form, absolute.empty() ? path : absolute.string());
 }
 
 std::optional<int> AnswerWithoutWindow(int argc, char** argv)

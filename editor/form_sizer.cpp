@@ -4,7 +4,12 @@
 #include "platform/outer_bounds.h"
 #include "store/registry.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
+#include <limits>
 
 namespace nightglow::editor {
 
@@ -12,6 +17,14 @@ namespace {
 
 // Where a form designer kept the names last typed in; read at construction only.
 const std::string kDefaultsKey = "Software\\Tamsk\\FormSizer";
+
+// A stored size no larger than the virtual desktop: a window of 32767 × 32767 would cost
+// gigabytes of backing store for pixels nobody can see. The position is kept as stored.
+QSize LargestWindow()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualSize() : QSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+}
 
 } // namespace
 
@@ -45,8 +58,9 @@ void TFormSizer::Loaded()
         // Each value is applied as soon as it is read: a damaged key keeps what came before.
         platform::SetOuterTop(*owner_, registry_->ReadInteger("Top"));
         platform::SetOuterLeft(*owner_, registry_->ReadInteger("Left"));
-        platform::SetOuterWidth(*owner_, registry_->ReadInteger("Width"));
-        platform::SetOuterHeight(*owner_, registry_->ReadInteger("Height"));
+        const QSize largest = LargestWindow();
+        platform::SetOuterWidth(*owner_, std::min(registry_->ReadInteger("Width"), largest.width()));
+        platform::SetOuterHeight(*owner_, std::min(registry_->ReadInteger("Height"), largest.height()));
     }
     ReadSaveSwitch();
 }

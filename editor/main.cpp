@@ -13,11 +13,11 @@ int main(int argc, char** argv)
         return *status;
 
     nightglow::IgnoreFileSizeLimitSignal(); // a size limit fails the save, not the program
-    QApplication app(argc, argv);           // takes Qt's own options out of argv
+    nightglow::editor::ProgramArguments arguments = nightglow::editor::SplitArguments(argc, argv);
+    QApplication app(arguments.qtArgc, arguments.qtArgv.data()); // takes Qt's own options
     nightglow::editor::TForm1 form;
-    const QString scene = nightglow::editor::SceneArgument(QCoreApplication::arguments().mid(1));
-    if (!scene.isEmpty())
-        nightglow::editor::OpenAfterStartUp(form, scene);
+    if (!arguments.scene.empty())
+        nightglow::editor::OpenAfterStartUp(form, arguments.scene);
     form.show();
     // Without a window manager nobody else hands the new window the focus, and the first
     // activation is what draws the palette and the blank grid.

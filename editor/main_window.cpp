@@ -321,8 +321,13 @@ void TForm1::Open1Click()
 {
     if (!OpenDialog1.Execute(this))
         return;
+    OpenScene(OpenDialog1.FileNameBytes());
+}
+
+void TForm1::OpenScene(const std::string& path)
+{
     // LoadFromFile replaces the list only once the file is read: a failed Open keeps the document.
-    frames_.LoadFromFile(OpenDialog1.FileNameBytes());
+    frames_.LoadFromFile(path);
     if (frames_.Count() > 0)
         SpeedButton4Click();
 }

@@ -81,7 +81,7 @@ public:
     void FormKeyUp(int key);
 
     void New1Click();
-    void Open1Click();
+    void Open1Click(); // asks for the file, then opens it with OpenScene
     void SaveAs1Click();
     void About1Click();
 
@@ -98,6 +98,10 @@ public:
 
     void SpeedButton5Click(); // Play
     void SpeedButton6Click(); // Stop
+
+    // Opens the scene at `path` (the file system's bytes) as Open does once a file is chosen:
+    // the first frame shown, or the error raised with the document kept.
+    void OpenScene(const std::string& path);
 
     // Draws a frame line on the grid image with the canvas's outline colour.
     void restore_picture(std::string_view line);

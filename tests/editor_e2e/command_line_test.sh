@@ -67,9 +67,19 @@ pixel_is $((client_x + 11 + 20)) $((client_y + 312 + 6)) "#FFFF00" || fail "pale
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 
+# After "--" the word is the file, even one Qt would take for its own option; a name that is
+# no text in the locale's encoding is opened by its bytes.
+for name in -reverse "bad"$'\xe9'"name.ngq"; do
+  cp "$work/two.ngq" "$work/$name"
+  start_editor -- "$name"
+  wait_for 60 pixel_is $(cell_centre) "#FF0000" || fail "'-- $name' not opened: cell (0, 0) is $(pixel $(cell_centre))"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+done
+
 # A missing file: the error box, captioned with the program's title, over the blank grid.
 start_editor "$work/missing.ngq"
 timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow-editor$' >/dev/null || fail "no error box"
 pixel_is $(cell_ring) "#C0C0C0" || fail "the grid is not blank under the error box"
 pixel_is $(cell_centre) "#000000" || fail "cell (0, 0) is $(pixel $(cell_centre))"
-echo "PASS: --help, --version, unknown option; a scene opened at start; a missing one reported"
+echo "PASS: --help, --version, unknown option; a scene opened at start, also after -- and by its bytes; a missing one reported"

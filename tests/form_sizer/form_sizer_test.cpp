@@ -1,8 +1,8 @@
 #include "editor/form_sizer.h"
 
-#include "tests/support/store_fixture.h"
 #include "core/error.h"
 #include "store/registry.h"
+#include "tests/support/store_fixture.h"
 
 #include <QMainWindow>
 #include <QScreen>
@@ -124,6 +124,11 @@ QRect Expected(const QMainWindow& window, std::optional<int> top, std::optional<
                  height.value_or(Editor::kDefault.height() + frame.height()));
 }
 
+QSize Desktop()
+{
+    return QGuiApplication::primaryScreen()->virtualSize();
+}
+
 struct StartCase {
     const char* name;
     std::optional<std::string> store;            // nullopt: no store file at all
@@ -141,6 +146,8 @@ TEST_F(FormSizer, restoresWhatTheStoreHoldsAndStoresTheBoundsAtExit)
         {"second run", kHead + Section(kPlacementKey, Placement(120, 70, 400, 300)), 120, 70, 400, 300, "", true},
         {"off the screen", kHead + Section(kPlacementKey, Placement(-300, -5000, 250, 90)), -300, -5000, 250, 90, "",
          true},
+        {"larger than the desktop", kHead + Section(kPlacementKey, Placement(120, 70, 32767, 32767)), 120, 70,
+         Desktop().width(), Desktop().height(), "", true},
         {"SaveSettings 0",
          kHead + Section(kSizerKey, Dword("SaveSettings", 0)) + Section(kPlacementKey, Placement(120, 70, 400, 300)),
          120, 70, 400, 300, "", false},
