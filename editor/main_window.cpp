@@ -326,6 +326,13 @@ void TForm1::Open1Click()
 
 void TForm1::OpenScene(const std::string& path)
 {
+    // One step of undo; the scene read counts as kept until the frames change.
+    history_->RecordDocument(QStringLiteral("Open"), [&] { LoadScene(path); });
+    MarkSaved();
+}
+
+void TForm1::LoadScene(const std::string& path)
+{
     // LoadFromFile replaces the list only once the file is read: a failed Open keeps the document.
     frames_.LoadFromFile(path);
     if (frames_.Count() > 0)

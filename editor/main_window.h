@@ -196,6 +196,7 @@ private:
     void Image2MouseUp();
     void RunKey(int key);
     void MarkSaved();
+    void LoadScene(const std::string& path); // what Open does with the path chosen
     void BuildToolbar(QWidget* client);
     void BuildStatusBar(QWidget* client);
     QToolButton* AddSpeedButton(int x, const char* name, const char* hint, const char* themeIcon,
