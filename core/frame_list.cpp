@@ -1,16 +1,9 @@
 #include "core/frame_list.h"
 
-#include "core/atomic_file.h"
 #include "core/error.h"
-#include "core/file_descriptor.h"
+#include "core/scene_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace nightglow {
 
@@ -24,6 +17,7 @@ std::string_view FrameList::Get(int index) const
 void FrameList::Put(int index, std::string_view line)
 {
     CheckIndex(index);
+    ++revision_;
     // Appending first keeps a line taken from this very list valid while it is copied.
     const std::size_t offset = Append(line);
     Span& span = spans_[static_cast<std::size_t>(index)];
@@ -31,11 +25,12 @@ void FrameList::Put(int index, std::string_view line)
     span = {offset, line.size()};
     CompactWhenMostlyUnused();
     if (listener_)
-        listener_->LineChanged(index);
+        listener_->LinesChanged(index, 1);
 }
 
 int FrameList::Add(std::string_view line)
 {
+    ++revision_;
     const std::size_t offset = Append(line);
     spans_.push_back({offset, line.size()});
     if (listener_)
@@ -46,6 +41,7 @@ int FrameList::Add(std::string_view line)
 void FrameList::Delete(int index)
 {
     CheckIndex(index);
+    ++revision_;
     unused_ += spans_[static_cast<std::size_t>(index)].size;
     spans_.erase(spans_.begin() + index);
     CompactWhenMostlyUnused();
@@ -55,6 +51,7 @@ void FrameList::Delete(int index)
 
 void FrameList::Clear()
 {
+    ++revision_;
     std::string().swap(bytes_);
     std::vector<Span>().swap(spans_);
     unused_ = 0;
@@ -94,42 +91,99 @@ void FrameList::CompactWhenMostlyUnused()
     unused_ = 0;
 }
 
-std::vector<std::string> SplitSceneText(const char* data, std::size_t size)
-{
-    std::vector<std::string> lines;
-    ForEachSceneLine({data, size},
-                     [&](std::size_t offset, std::size_t length) { lines.emplace_back(data + offset, length); });
-    return lines;
-}
-
 void FrameList::LoadFromFile(const std::string& path)
 {
-    auto cannotOpen = [&path] { return Error("Cannot open file " + path); };
+    LoadFromText(ReadSceneText(path));
+}
 
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!file || !LockExclusiveNoWait(file.get()))
-        throw cannotOpen();
-    struct stat info {};
-    // Only regular files: a directory, a pipe or a device is no scene and could block forever.
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw cannotOpen();
+void FrameList::SaveToFile(const std::string& path) const
+{
+    WriteSceneText(path, Text());
+}
 
-    // The file's bytes become the list's buffer; the lines point into it where they lie.
-    std::string content(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t filled = 0;
-    while (filled < content.size()) {
-        const ssize_t n = ::read(file.get(), content.data() + filled, content.size() - filled);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw cannotOpen(); // a read failure must not pass for a shorter scene
-        if (n == 0)
-            break; // the file shrank meanwhile: take what is there
-        filled += static_cast<std::size_t>(n);
+void FrameList::CheckRange(int at, int count) const
+{
+    if (at < 0 || count < 0 || at > Count() || count > Count() - at)
+        throw Error("List index out of bounds");
+}
+
+FrameList FrameList::Copy(int at, int count) const
+{
+    CheckRange(at, count);
+    FrameList copy;
+    std::size_t total = 0;
+    for (int i = at; i < at + count; ++i)
+        total += spans_[static_cast<std::size_t>(i)].size;
+    copy.bytes_.reserve(total);
+    copy.spans_.reserve(static_cast<std::size_t>(count));
+    for (int i = at; i < at + count; ++i)
+        copy.Add(Get(i));
+    return copy;
+}
+
+void FrameList::SwapRange(int at, int count, FrameList& lines)
+{
+    CheckRange(at, count);
+    const int before = Count();
+    const std::uint64_t revision = std::max(revision_, lines.revision_) + 1;
+    if (at == 0 && count == Count()) {
+        std::swap(bytes_, lines.bytes_);
+        std::swap(spans_, lines.spans_);
+        std::swap(unused_, lines.unused_);
+    } else {
+        FrameList taken = Copy(at, count);
+        const auto first = spans_.begin() + at;
+        for (auto span = first; span != first + count; ++span)
+            unused_ += span->size;
+        const std::size_t base = bytes_.size();
+        bytes_ += lines.bytes_;
+        unused_ += lines.unused_;
+        std::vector<Span> inserted = lines.spans_;
+        for (Span& span : inserted)
+            span.offset += base;
+        const auto gap = spans_.erase(first, first + count);
+        spans_.insert(gap, inserted.begin(), inserted.end());
+        lines = std::move(taken);
+        CompactWhenMostlyUnused();
     }
-    content.resize(filled);
-    file.Close();
+    revision_ = revision;
+    lines.revision_ = revision;
+    if (!listener_)
+        return;
+    const int inserted = Count() - (before - count); // how many lines took the range's place
+    if (inserted == count) {
+        if (count > 0)
+            listener_->LinesChanged(at, count);
+        return;
+    }
+    if (count > 0)
+        listener_->LinesRemoved(at, count);
+    if (inserted > 0)
+        listener_->LinesInserted(at, inserted);
+}
 
+void FrameList::Permute(std::span<const int> order)
+{
+    if (order.size() != spans_.size())
+        throw Error("List index out of bounds");
+    std::vector<Span> permuted;
+    permuted.reserve(order.size());
+    std::vector<bool> taken(order.size());
+    for (const int from : order) {
+        CheckIndex(from);
+        if (taken[static_cast<std::size_t>(from)])
+            throw Error("List index out of bounds");
+        taken[static_cast<std::size_t>(from)] = true;
+        permuted.push_back(spans_[static_cast<std::size_t>(from)]);
+    }
+    spans_ = std::move(permuted);
+    ++revision_;
+    if (listener_ && Count() > 0)
+        listener_->LinesChanged(0, Count());
+}
+
+void FrameList::LoadFromText(std::string content)
+{
     // Counted first, so the offsets take exactly the room they need.
     std::size_t count = 0;
     ForEachSceneLine(content, [&count](std::size_t, std::size_t) { ++count; });
@@ -143,11 +197,12 @@ void FrameList::LoadFromFile(const std::string& path)
     bytes_ = std::move(content);
     spans_ = std::move(spans);
     unused_ = bytes_.size() - used;
+    ++revision_;
     if (listener_)
         listener_->LinesReset();
 }
 
-void FrameList::SaveToFile(const std::string& path) const
+std::string FrameList::Text() const
 {
     std::size_t total = 0;
     for (const Span& span : spans_)
@@ -158,12 +213,7 @@ void FrameList::SaveToFile(const std::string& path) const
         text.append(bytes_, span.offset, span.size);
         text += "\r\n";
     }
-    // The file is not shared while it is written: the lock the other program's open asks for.
-    const AtomicWriteResult result = WriteFileAtomically(path, text, {.lockExisting = true});
-    if (result.status == AtomicWriteStatus::CannotCreate)
-        throw Error("Cannot create file " + path);
-    if (result.status == AtomicWriteStatus::WriteError)
-        throw Error("Stream write error");
+    return text;
 }
 
 } // namespace nightglow

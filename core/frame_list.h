@@ -1,7 +1,8 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,8 @@ class FrameListListener {
 public:
     virtual void LinesInserted(int first, int count) = 0;
     virtual void LinesRemoved(int first, int count) = 0;
-    virtual void LineChanged(int index) = 0;
-    virtual void LinesReset() = 0; // cleared or loaded: anything may have changed
+    virtual void LinesChanged(int first, int count) = 0; // the same number of lines, new content
+    virtual void LinesReset() = 0;                       // cleared or loaded: anything may have changed
 
 protected:
     ~FrameListListener() = default;
@@ -35,11 +36,36 @@ public:
     void Delete(int index);
     void Clear();
 
-    // Replaces the content only once the file is open and read; "Cannot open file %s".
+    // Replaces the content only once the file is open and read (ReadSceneText).
     void LoadFromFile(const std::string& path);
-    // Every line followed by CR LF, written with WriteFileAtomically: the old file stays
-    // whole until the new one is complete. "Cannot create file %s", "Stream write error".
+    // Every line followed by CR LF, written whole (WriteSceneText).
     void SaveToFile(const std::string& path) const;
+
+    // --- Editing many lines at once, for the editor's commands and their undo --------------
+    // Counts every change to the list, so a caller can tell whether something changed it.
+    std::uint64_t Revision() const { return revision_; }
+    // A new list of `count` lines from `at`.
+    FrameList Copy(int at, int count) const;
+    // Exchanges lines at … at + count − 1 with all the lines of `lines`: they take the place
+    // of the range, and `lines` holds the range afterwards. Exchanging the whole list moves
+    // the buffers and copies nothing, so doing and undoing a whole-document change is cheap.
+    void SwapRange(int at, int count, FrameList& lines);
+    // Line i becomes the line that was at order[i]; `order` names every position once.
+    void Permute(std::span<const int> order);
+    // Calls fn(std::span<char>) with each line's own bytes, for changes that keep lengths.
+    template <typename Fn>
+    void ForEachLineInPlace(Fn&& fn)
+    {
+        ++revision_;
+        for (const Span& span : spans_)
+            fn(std::span<char>(bytes_.data() + span.offset, span.size));
+        if (listener_)
+            listener_->LinesChanged(0, Count());
+    }
+    // The lines of a scene file's text, read as LoadFromFile reads a file; and the text
+    // SaveToFile writes.
+    void LoadFromText(std::string text);
+    std::string Text() const;
 
     // One listener at a time, nullptr for none; a copy of the list has none.
     void SetListener(FrameListListener* listener) { listener_.listener = listener; }
@@ -60,41 +86,15 @@ private:
     };
 
     void CheckIndex(int index) const;
+    void CheckRange(int at, int count) const;
     std::size_t Append(std::string_view line);
     void CompactWhenMostlyUnused();
 
     std::string bytes_;
     std::vector<Span> spans_;
     std::size_t unused_ = 0; // bytes of bytes_ that no line refers to any more
+    std::uint64_t revision_ = 0;
     ListenerSlot listener_;
 };
-
-// The scene file's text split into lines: CR, LF or CR LF end a line, a NUL ends the text.
-// Calls `line(offset, size)` for each line in order.
-template <typename LineFn>
-void ForEachSceneLine(std::string_view text, LineFn&& line)
-{
-    text = text.substr(0, text.find('\0'));
-    const std::size_t end = text.size();
-    // The next CR and the next LF, each searched for once and kept until the text passes it.
-    std::size_t nextCr = std::min(text.find('\r'), end);
-    std::size_t nextLf = std::min(text.find('\n'), end);
-    std::size_t pos = 0;
-    while (pos < end) {
-        const std::size_t stop = std::min(nextCr, nextLf);
-        line(pos, stop - pos);
-        pos = stop;
-        if (pos < end && text[pos] == '\r')
-            ++pos;
-        if (pos < end && text[pos] == '\n')
-            ++pos;
-        if (nextCr < pos)
-            nextCr = std::min(text.find('\r', pos), end);
-        if (nextLf < pos)
-            nextLf = std::min(text.find('\n', pos), end);
-    }
-}
-
-std::vector<std::string> SplitSceneText(const char* data, std::size_t size);
 
 } // namespace nightglow

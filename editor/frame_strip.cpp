@@ -172,10 +172,9 @@ void FrameStripModel::LinesRemoved(int first, int count)
     endRemoveRows();
 }
 
-void FrameStripModel::LineChanged(int index)
+void FrameStripModel::LinesChanged(int first, int count)
 {
-    const QModelIndex changed = this->index(index);
-    emit dataChanged(changed, changed);
+    emit dataChanged(index(first), index(first + count - 1));
 }
 
 void FrameStripModel::LinesReset()

@@ -38,7 +38,7 @@ public:
 
     void LinesInserted(int first, int count) override;
     void LinesRemoved(int first, int count) override;
-    void LineChanged(int index) override;
+    void LinesChanged(int first, int count) override;
     void LinesReset() override;
 
 private:

@@ -3,6 +3,7 @@
 #include "core/frame_codec.h"
 #include "editor/about_box.h"
 #include "editor/form_sizer.h"
+#include "editor/history.h"
 #include "editor/toolbar_glyphs.h"
 #include "platform/guard.h"
 #include "platform/layout_font.h"
@@ -23,7 +24,6 @@
 namespace nightglow::editor {
 
 using platform::Guard;
-using platform::Guarded;
 
 namespace {
 
@@ -96,7 +96,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
 
+    history_ = std::make_unique<History>(*this);
     BuildMenu();
+    BuildCommandMenus();
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -110,8 +112,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     layout->addWidget(Image2, 1);
-    connect(Image2, &platform::TImage::mouseDown, this,
-            [this](Qt::MouseButton button, int x, int y) { Guard(this, [&] { Image2MouseDown(button, x, y); }); });
+    connect(Image2, &platform::TImage::mouseDown, this, [this](Qt::MouseButton button, int x, int y) {
+        // A press opens a stroke of drag painting: one step of undo until the release.
+        history_->BeginStroke();
+        strokeButton_ = button;
+        strokeX_ = x;
+        strokeY_ = y;
+        Guard(this, [&] { Image2MouseDown(button, x, y); });
+    });
+    connect(Image2, &platform::TImage::mouseMove, this,
+            [this](Qt::MouseButtons buttons, int x, int y) { Guard(this, [&] { Image2MouseMove(buttons, x, y); }); });
+    connect(Image2, &platform::TImage::mouseUp, this, [this](Qt::MouseButton, int, int) { Image2MouseUp(); });
     BuildViewControls(layout);
 
     BuildStatusBar(client);
@@ -147,7 +158,7 @@ void TForm1::BuildMenu()
     auto item = [this](QMenu* menu, const char* name, const char* caption, void (TForm1::*handler)()) {
         QAction* action = menu->addAction(QString::fromLatin1(caption));
         action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, Guarded(this, handler));
+        connect(action, &QAction::triggered, this, [this, handler] { RunCommand(handler); });
         return action;
     };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
@@ -171,7 +182,7 @@ QToolButton* TForm1::AddSpeedButton(int x, const char* name, const char* hint, c
     button->setToolTip(QLatin1String(hint));
     // Speed buttons never take the keyboard focus.
     button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QToolButton::clicked, this, Guarded(this, handler));
+    connect(button, &QToolButton::clicked, this, [this, handler] { RunCommand(handler); });
     return button;
 }
 
@@ -221,6 +232,7 @@ void TForm1::BuildStatusBar(QWidget* client)
     Label1 = new QLabel(Panel5);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(37, 2, 38, 13);
+    BuildStatusBarAdditions();
 }
 
 // --- Window events ------------------------------------------------------------------------
@@ -253,13 +265,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         return false;
     // The press is eaten too, so a button with the focus is not clicked as well.
     if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
-        Guard(this, [&] { FormKeyUp(key->key()); });
+        RunKey(key->key());
     return true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
     Guard(this, [this] { FormClose(); });
+    KeepUnsavedWork();
     event->accept();
 }
 
@@ -314,6 +327,13 @@ void TForm1::Open1Click()
 }
 
 void TForm1::OpenScene(const std::string& path)
+{
+    // One step of undo; the scene read counts as kept until the frames change.
+    history_->RecordDocument(QStringLiteral("Open"), [&] { LoadScene(path); });
+    MarkSaved();
+}
+
+void TForm1::LoadScene(const std::string& path)
 {
     // LoadFromFile replaces the list only once the file is read: a failed Open keeps the document.
     frames_.LoadFromFile(path);

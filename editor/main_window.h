@@ -2,17 +2,20 @@
 
 #include "core/colors.h"
 #include "core/frame_list.h"
+#include "core/frame_ops.h"
 #include "editor/play_pace.h"
 #include "platform/canvas_image.h"
 #include "platform/dialogs.h"
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QAction;
+class QKeySequence;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -24,6 +27,7 @@ class QToolButton;
 namespace nightglow::editor {
 
 class FrameStrip;
+class History;
 class TForm2;
 class TFormSizer;
 
@@ -140,13 +144,87 @@ public:
     // drawing runs on the first activation only; later ones would wipe the document.
     void Activated();
 
+    // --- Making shows: added beside the window above (edit_commands.cpp, picture_commands.cpp,
+    // drag_painting.cpp, unsaved_work.cpp) ------------------------------------------------
+    QMenu* EditMenu = nullptr;
+    QMenu* PictureMenu = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
+    QAction* CopyFrames1 = nullptr;
+    QAction* CutFrames1 = nullptr;
+    QAction* PasteFrames1 = nullptr;
+    QAction* InsertFrame1 = nullptr;
+    QAction* DuplicateFrames1 = nullptr;
+    QAction* DeleteFrames1 = nullptr;
+    QAction* MoveEarlier1 = nullptr;
+    QAction* MoveLater1 = nullptr;
+    QAction* ReverseFrames1 = nullptr;
+    QAction* ReopenUnsaved1 = nullptr;
+    QLabel* FrameCountLabel = nullptr; // "of 12", right of the frame number
+    QLabel* CellLabel = nullptr;       // the light under the pointer, 1-based
+
+    History& history() { return *history_; }
+
+    // An action of this window (in `menu`, or a key of the window when null) whose command runs
+    // through the error guard and then refreshes the status bar.
+    QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
+                        std::function<void()> run);
+    void RefreshStatus(); // the frame count and the undo actions
+
+    // Runs a control's handler as a command: through the error guard, and recorded as one
+    // step of undo when it changes the document.
+    void RunCommand(void (TForm1::*handler)());
+
+    // Frame commands on a set of frames (0-based positions, any order); without one they act
+    // on the current frame. Each is one step of undo.
+    std::function<std::vector<int>()> frameSelection; // set by a view that selects frames
+    std::vector<int> SelectedFrames() const;
+    void CopyFrames(std::vector<int> frames) const;
+    void CutFrames(std::vector<int> frames);
+    void DeleteFrames(std::vector<int> frames);
+    void DuplicateFrames(std::vector<int> frames);
+    void MoveFrames(std::vector<int> frames, int by); // by −1: earlier, +1: later
+    void ReverseFrames(std::vector<int> frames);      // fewer than two: all frames
+    void InsertFrame();                               // the picture, before the current frame
+    void PasteFrames();                               // after the current frame
+
+    // Lines in, as one step: after frame `after` (0: before the first), the first of them shown.
+    void InsertFrames(int after, FrameList lines, const QString& text);
+    // The whole document, as Open does it, as one step; frame 1 shown.
+    void ReplaceDocument(FrameList lines, const QString& text);
+    // Line i becomes the line at order[i], as one step; frame `frameNumber` shown.
+    void ReorderFrames(std::vector<int> order, int frameNumber, const QString& text);
+
+    // Picture commands: on the picture, or on every frame line as one step.
+    void ShiftPicture(Shift shift, bool allFrames);
+    void FlipPicture(bool horizontally, bool allFrames);
+    void FillPicture(TColor colour, bool allFrames); // Clear is filling with black
+    void ReplaceColour(TColor from, TColor to, bool allFrames);
+    void ReplaceColourAsked(bool allFrames); // asks for the two colours first
+
+    // Unsaved work: written when the window closes with frames changed since the last Open
+    // or Save As, and brought back as the document by File > "Reopen Unsaved Work".
+    static std::string UnsavedWorkPath();
+    void KeepUnsavedWork();
+    void ReopenUnsavedWork();
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend class History;
+
     void BuildMenu();
+    void BuildCommandMenus();
+    void BuildPictureMenu();
+    void BuildStatusBarAdditions();
+    void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
+    void Image2MouseUp();
+    void RunKey(int key);
+    void MarkSaved();
+    void LoadScene(const std::string& path); // what Open does with the path chosen
     void BuildToolbar(QWidget* client);
     void BuildStatusBar(QWidget* client);
     QToolButton* AddSpeedButton(int x, const char* name, const char* hint, const char* themeIcon,
@@ -174,6 +252,12 @@ private:
     bool onionSkin_ = false;
     // Every About window opened; hidden ones included, they live until the program ends.
     std::vector<std::unique_ptr<TForm2>> aboutWindows_;
+
+    // Making shows.
+    std::unique_ptr<History> history_;
+    Qt::MouseButton strokeButton_ = Qt::NoButton;
+    int strokeX_ = 0, strokeY_ = 0;   // where the stroke last painted from
+    std::uint64_t savedRevision_ = 0; // the frame list as last opened or saved
 };
 
 } // namespace nightglow::editor

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -53,6 +54,16 @@ void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
     Strip->hide();
     clientLayout->addWidget(Strip);
     frames_.SetListener(Strip->Model());
+    // The frame commands act on the frames selected in the strip while it is shown.
+    frameSelection = [this] {
+        std::vector<int> selected;
+        if (Strip->isVisible())
+            for (int row : Strip->SelectedRows())
+                selected.push_back(row);
+        if (selected.empty() && FrameNumber() >= 1 && FrameNumber() <= frames_.Count())
+            selected.push_back(FrameNumber() - 1);
+        return selected;
+    };
     connect(Strip, &FrameStrip::frameChosen, this, [this](int number) { Guard(this, [&] { GoToFrame(number); }); });
     connect(Strip, &FrameStrip::moveRequested, this,
             [this](const QList<int>& rows, int before) { Guard(this, [&] { DropFrames(rows, before); }); });
@@ -210,27 +221,27 @@ void TForm1::PaintOnionSkin(QPainter& painter)
 
 void TForm1::DropFrames(const QList<int>& rows, int before)
 {
-    if (rows.isEmpty())
+    // The dropped frames keep their order and land before `before`; every other frame keeps
+    // its order too. One step of undo.
+    std::vector<bool> moved(static_cast<std::size_t>(frames_.Count()));
+    for (int row : rows)
+        if (row >= 0 && row < frames_.Count())
+            moved[static_cast<std::size_t>(row)] = true;
+    std::vector<int> order, staying;
+    for (int i = 0; i < frames_.Count(); ++i)
+        (moved[static_cast<std::size_t>(i)] ? order : staying).push_back(i);
+    if (order.empty())
         return;
-    // The moved lines keep their order and land before `before`; every other line keeps its
-    // order too. Only the stretch between the first and the last position touched changes.
-    const int first = std::min(rows.front(), before);
-    const int last = std::max(rows.back() + 1, before); // one past
-    std::vector<std::string> moved, stay;
-    int landing = 0; // among the lines that stay in [first, last), how many come before `before`
-    for (int i = first; i < last; ++i) {
-        const bool isMoved = std::binary_search(rows.begin(), rows.end(), i);
-        (isMoved ? moved : stay).emplace_back(frames_.Get(i));
-        if (!isMoved && i < before)
-            ++landing;
-    }
-    std::vector<std::string> order(stay.begin(), stay.begin() + landing);
-    order.insert(order.end(), moved.begin(), moved.end());
-    order.insert(order.end(), stay.begin() + landing, stay.end());
-    for (int i = first; i < last; ++i)
-        if (frames_.Get(i) != order[static_cast<std::size_t>(i - first)])
-            frames_.Put(i, order[static_cast<std::size_t>(i - first)]);
-    GoToFrame(first + landing + 1);
+    const auto landing = std::count_if(staying.begin(), staying.end(), [before](int i) { return i < before; });
+    const int count = static_cast<int>(order.size());
+    order.insert(order.begin(), staying.begin(), staying.begin() + landing);
+    order.insert(order.end(), staying.begin() + landing, staying.end());
+    const int first = static_cast<int>(landing);
+    ReorderFrames(std::move(order), first + 1, QStringLiteral("Move"));
+    // The moved frames stay selected at their new place, the first of them current.
+    Strip->selectionModel()->select(
+        QItemSelection(Strip->Model()->index(first), Strip->Model()->index(first + count - 1)),
+        QItemSelectionModel::Select);
 }
 
 } // namespace nightglow::editor

@@ -130,4 +130,16 @@ void TImage::mousePressEvent(QMouseEvent* event)
     emit mouseDown(event->button(), at.x(), at.y());
 }
 
+void TImage::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = toCanvas(event->position());
+    emit mouseMove(event->buttons(), at.x(), at.y());
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = toCanvas(event->position());
+    emit mouseUp(event->button(), at.x(), at.y());
+}
+
 } // namespace nightglow::platform

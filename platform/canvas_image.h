@@ -56,10 +56,15 @@ public:
 
 signals:
     void mouseDown(Qt::MouseButton button, int x, int y);
+    // While a button is held, or always with mouse tracking on; `buttons` are those held.
+    void mouseMove(Qt::MouseButtons buttons, int x, int y);
+    void mouseUp(Qt::MouseButton button, int x, int y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::unique_ptr<Canvas> canvas_;

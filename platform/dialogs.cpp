@@ -1,9 +1,13 @@
 #include "platform/dialogs.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -63,11 +67,39 @@ public:
         // The desktop's viewer, started without a shell; whether it starts is not reported.
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
     }
+
+    std::optional<std::pair<int, int>> ChooseTwo(QWidget* parent, const QString& title, const QStringList& choices,
+                                                 int first, int second) override
+    {
+        QDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        auto* form = new QFormLayout(&dialog);
+        auto* from = new QComboBox(&dialog);
+        auto* to = new QComboBox(&dialog);
+        from->addItems(choices);
+        to->addItems(choices);
+        from->setCurrentIndex(first);
+        to->setCurrentIndex(second);
+        form->addRow(QStringLiteral("&From:"), from);
+        form->addRow(QStringLiteral("&To:"), to);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        form->addRow(buttons);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return std::pair{from->currentIndex(), to->currentIndex()};
+    }
 };
 
 Dialogs* g_replacement = nullptr;
 
 } // namespace
+
+std::optional<std::pair<int, int>> Dialogs::ChooseTwo(QWidget*, const QString&, const QStringList&, int, int)
+{
+    return std::nullopt;
+}
 
 Dialogs& CurrentDialogs()
 {
@@ -98,6 +130,7 @@ bool TFileDialog::Execute(QWidget* parent)
     if (!chosen)
         return false;
     FileName = *chosen;
+    ++confirmations;
     return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string>
+#include <utility>
 
 class QWidget;
 
@@ -25,6 +27,11 @@ public:
 
     // Opens a document with the desktop's default viewer; the result is not used.
     virtual void OpenDocument(const QString& path) = 0;
+
+    // Two choices from one list ("From" and "To"), as positions in `choices`; nullopt when
+    // cancelled. Offered first and second are preselected.
+    virtual std::optional<std::pair<int, int>> ChooseTwo(QWidget* parent, const QString& title,
+                                                         const QStringList& choices, int first, int second);
 };
 
 Dialogs& CurrentDialogs();
@@ -51,6 +58,7 @@ public:
     std::string FileNameBytes() const { return platform::FileNameBytes(FileName); }
 
     QString FileName;
+    int confirmations = 0; // how often the dialog was confirmed
 
 private:
     FileDialogKind kind_;

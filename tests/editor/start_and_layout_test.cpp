@@ -61,27 +61,41 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
     EXPECT_EQ(form->centralWidget()->size(), QSize(523, 330));
     EXPECT_EQ(form->centralWidget()->y(), form->menuBar()->height());
 
+    // The specified items keep names and captions; New, Open and Save As carry the usual
+    // shortcuts on purpose, the others none.
     struct Item {
         QAction* action;
         const char* name;
         const char* caption;
+        QKeySequence keys;
     };
     const Item items[] = {
-        {form->New1, "New1", "&New"},         {form->Open1, "Open1", "&Open"}, {form->SaveAs1, "SaveAs1", "&Save As"},
-        {form->About1, "About1", "&About.."}, {form->Add1, "Add1", "&Add"},    {form->Update1, "Update1", "&Update"},
+        {form->New1, "New1", "&New", QKeySequence(QStringLiteral("Ctrl+N"))},
+        {form->Open1, "Open1", "&Open", QKeySequence(QStringLiteral("Ctrl+O"))},
+        {form->SaveAs1, "SaveAs1", "&Save As", QKeySequence(QStringLiteral("Ctrl+Shift+S"))},
+        {form->About1, "About1", "&About..", QKeySequence()},
+        {form->Add1, "Add1", "&Add", QKeySequence()},
+        {form->Update1, "Update1", "&Update", QKeySequence()},
     };
     for (const Item& item : items) {
         SCOPED_TRACE(item.name);
         EXPECT_EQ(item.action->objectName(), item.name);
         EXPECT_EQ(item.action->text(), item.caption);
-        EXPECT_TRUE(item.action->shortcut().isEmpty());
+        EXPECT_EQ(item.action->shortcut(), item.keys);
     }
     const auto menus = form->menuBar()->actions();
-    ASSERT_GE(menus.size(), 2) << "menus added for making shows come after these two";
+    ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[0]->text(), "&File");
-    EXPECT_EQ(menus[0]->menu()->actions(), (QList<QAction*>{form->New1, form->Open1, form->SaveAs1, form->About1}));
+    QList<QAction*> file = menus[0]->menu()->actions();
+    file.removeIf([](QAction* a) { return a->isSeparator(); });
+    const QAction* quit = form->findChild<QAction*>(QStringLiteral("Quit1"));
+    EXPECT_EQ(file,
+              (QList<QAction*>{form->New1, form->Open1, form->SaveAs1, form->ReopenUnsaved1, form->About1,
+                               const_cast<QAction*>(quit)}));
     EXPECT_EQ(menus[1]->text(), "Functions");
     EXPECT_EQ(menus[1]->menu()->actions(), (QList<QAction*>{form->Add1, form->Update1}));
+    EXPECT_EQ(menus[2]->menu(), form->EditMenu);
+    EXPECT_EQ(menus[3]->menu(), form->PictureMenu);
 }
 
 TEST_F(EditorTest, toolbarButtonsSitAtTheirPositionsWithTheirHints)

@@ -296,6 +296,23 @@ TEST_F(Strip, thumbnailsFollowTheListAndAreMadeOnlyForWhatIsSeen)
     EXPECT_EQ(strip().Model()->Thumbnail(1999), FrameThumbnail(many[1999]));
 }
 
+TEST_F(Strip, frameCommandsActOnTheSelectedFrames)
+{
+    ClickThumbnail(2);
+    ClickThumbnail(4, Qt::ControlModifier);
+    form->DeleteFrames1->trigger();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{scene[0], scene[2], scene[4]}));
+    EXPECT_EQ(strip().Model()->rowCount(), 3);
+    form->Undo1->trigger();
+    EXPECT_EQ(Lines(), scene);
+
+    ClickThumbnail(1);
+    ClickThumbnail(3, Qt::ShiftModifier);
+    form->ReverseFrames1->trigger();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{scene[2], scene[1], scene[0], scene[3], scene[4]}));
+    EXPECT_EQ(strip().Model()->Thumbnail(0), FrameThumbnail(scene[2])) << "the strip shows the new order";
+}
+
 struct DropCase {
     const char* name;
     QList<int> rows;
@@ -317,6 +334,10 @@ TEST_P(StripDrop, droppedThumbnailsMoveTheirFrames)
     EXPECT_EQ(order, c.order);
     EXPECT_EQ(Label(), QString::number(c.label)) << "the first moved frame is shown";
     EXPECT_EQ(Picture(), Lines()[static_cast<std::size_t>(c.label - 1)]);
+    if (std::string(c.order) != "BCDEF") {
+        form->Undo1->trigger();
+        EXPECT_EQ(Lines(), scene) << "one step of undo";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, StripDrop,

@@ -62,6 +62,20 @@ public:
         shown << "open " + path;
     }
 
+    // Answers for ChooseTwo, in order; nullopt or none left cancels.
+    std::deque<std::optional<std::pair<int, int>>> choiceAnswers;
+    std::optional<std::pair<int, int>> ChooseTwo(QWidget*, const QString& title, const QStringList&, int, int) override
+    {
+        shown << "choose " + title;
+        if (choiceAnswers.empty()) {
+            unscripted << "choose";
+            return std::nullopt;
+        }
+        const auto answer = choiceAnswers.front();
+        choiceAnswers.pop_front();
+        return answer;
+    }
+
 private:
     std::optional<QString> Next(Script& script, const char* dialog)
     {

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/grid.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace nightglow {
+
+// Operations on pictures as cells in cell order: a column is kGridRows consecutive cells, so
+// moving the picture one column is rotating the sequence by kGridRows. They work on frame
+// lines (one letter a cell) and on a picture's colours alike.
+//
+// A line shorter than the grid (cells painted silver drop out of it) is worked on as the cells
+// it has: left and right rotate all its letters by one column's worth, up and down rotate each
+// group of kGridRows letters, the last, shorter group within itself; horizontal flips reverse
+// the order of its whole columns and leave a last, shorter group where it is; vertical flips
+// reverse every group. Lengths never change, and every operation is undone by its opposite.
+// Cells past the grid's last (a line longer than 820 letters) are never moved.
+
+enum class Shift { Left, Right, Up, Down };
+
+constexpr Shift Opposite(Shift shift)
+{
+    switch (shift) {
+    case Shift::Left:
+        return Shift::Right;
+    case Shift::Right:
+        return Shift::Left;
+    case Shift::Up:
+        return Shift::Down;
+    case Shift::Down:
+        break;
+    }
+    return Shift::Up;
+}
+
+namespace frame_ops_detail {
+
+template <typename T>
+std::span<T> GridPart(std::span<T> cells)
+{
+    return cells.first(std::min<std::size_t>(cells.size(), kGridCells));
+}
+
+// Calls `column(group)` for each run of kGridRows cells, the last one possibly shorter.
+template <typename T, typename Fn>
+void ForEachColumn(std::span<T> cells, Fn&& column)
+{
+    for (std::size_t at = 0; at < cells.size(); at += kGridRows)
+        column(cells.subspan(at, std::min<std::size_t>(kGridRows, cells.size() - at)));
+}
+
+} // namespace frame_ops_detail
+
+// One cell in the given direction, with wrap-around: what leaves one edge comes in at the other.
+template <typename T>
+void ShiftCells(std::span<T> all, Shift shift)
+{
+    const std::span<T> cells = frame_ops_detail::GridPart(all);
+    if (cells.empty())
+        return;
+    const std::size_t column = kGridRows % cells.size();
+    switch (shift) {
+    case Shift::Left: // column 1 becomes column 0; column 0 wraps round to the right
+        std::rotate(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(column), cells.end());
+        break;
+    case Shift::Right:
+        std::rotate(cells.rbegin(), cells.rbegin() + static_cast<std::ptrdiff_t>(column), cells.rend());
+        break;
+    case Shift::Up:
+        frame_ops_detail::ForEachColumn(cells, [](std::span<T> c) { std::rotate(c.begin(), c.begin() + 1, c.end()); });
+        break;
+    case Shift::Down:
+        frame_ops_detail::ForEachColumn(cells,
+                                        [](std::span<T> c) { std::rotate(c.rbegin(), c.rbegin() + 1, c.rend()); });
+        break;
+    }
+}
+
+// Left becomes right: the whole columns in reverse order.
+template <typename T>
+void FlipCellsHorizontally(std::span<T> all)
+{
+    const std::span<T> cells = frame_ops_detail::GridPart(all);
+    const std::size_t columns = cells.size() / kGridRows;
+    for (std::size_t left = 0, right = columns; left + 1 < right; ++left, --right)
+        std::swap_ranges(cells.begin() + static_cast<std::ptrdiff_t>(left * kGridRows),
+                         cells.begin() + static_cast<std::ptrdiff_t>((left + 1) * kGridRows),
+                         cells.begin() + static_cast<std::ptrdiff_t>((right - 1) * kGridRows));
+}
+
+// Top becomes bottom: every column upside down.
+template <typename T>
+void FlipCellsVertically(std::span<T> all)
+{
+    frame_ops_detail::ForEachColumn(frame_ops_detail::GridPart(all),
+                                    [](std::span<T> c) { std::reverse(c.begin(), c.end()); });
+}
+
+// The same operations on frame lines, in place; the bytes of a line need not be colour letters.
+inline void ShiftLine(std::span<char> line, Shift shift)
+{
+    ShiftCells(line, shift);
+}
+inline void FlipLineHorizontally(std::span<char> line)
+{
+    FlipCellsHorizontally(line);
+}
+inline void FlipLineVertically(std::span<char> line)
+{
+    FlipCellsVertically(line);
+}
+
+// Every `from` in the first kGridCells letters becomes `to`; gives how many changed.
+std::size_t ReplaceLetter(std::span<char> line, char from, char to);
+
+// A picture with every light in one colour: 820 times `letter`.
+std::string FilledLine(char letter);
+
+} // namespace nightglow

@@ -1,0 +1,290 @@
+#include "core/atomic_file.h"
+#include "tests/support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace nightglow {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+class AtomicFile : public ScratchFolder {
+protected:
+    // Writes in a child under `limits`, ignoring SIGXFSZ as the programs do; nullopt when
+    // the child did not get as far as an answer.
+    static std::optional<AtomicWriteStatus> WriteInChild(const std::string& path, const std::string& bytes,
+                                                         const ChildLimits& limits = {})
+    {
+        const int status = RunInChild(limits, [&] {
+            IgnoreFileSizeLimitSignal();
+            return static_cast<int>(WriteFileAtomically(path, bytes).status);
+        });
+        if (status < 0 || status > static_cast<int>(AtomicWriteStatus::WriteError))
+            return std::nullopt;
+        return static_cast<AtomicWriteStatus>(status);
+    }
+};
+
+TEST_F(AtomicFile, saveKeepsPermissionsAndWritesThroughASymbolicLink)
+{
+    const std::string real = Path("real.ngq");
+    const std::string link = Path("link.ngq");
+    WriteBytes(real, "old\r\n");
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    fs::create_symlink(real, link);
+
+    ASSERT_TRUE(WriteFileAtomically(link, "new\r\n"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(real), "new\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(AtomicFile, shortWriteOfANewFileLeavesNoFile)
+{
+    const std::string path = Path("new.ngq");
+    EXPECT_EQ(WriteInChild(path, std::string(820, 'D'), {.fileSize = 100}), AtomicWriteStatus::WriteError);
+    EXPECT_EQ(Entries(dir_), Names{});
+}
+
+// A save killed at any moment, as by a power cut or an impatient user, leaves the old scene
+// or the new one and no temporary file.
+TEST_F(AtomicFile, killedSaveLeavesTheOldOrTheNewSceneAndNothingElse)
+{
+    const std::string path = Path("scene.ngq");
+    std::string oldText;
+    std::string newText;
+    for (int i = 0; i < 20000; ++i) {
+        oldText.append(820, static_cast<char>('A' + i % 9)).append("\r\n");
+        newText.append(820, static_cast<char>('I' - i % 7)).append("\r\n");
+    }
+
+    // The kills are spread over the time one save takes here.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WriteFileAtomically(path, newText));
+    const auto saveTime =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> delay(0, saveTime.count() * 5 / 4);
+
+    int keptOld = 0;
+    int gotNew = 0;
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(WriteFileAtomically(path, oldText));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            (void)!::write(ready[1], "!", 1);
+            ::_exit(WriteFileAtomically(path, newText) ? 0 : 1);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        (void)!::read(ready[0], &byte, 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(Entries(dir_), Names{"scene.ngq"});
+        const std::string text = ReadBytes(path);
+        EXPECT_TRUE(text == oldText || text == newText) << text.size() << " bytes";
+        (text == newText ? gotNew : keptOld) += 1;
+    }
+    RecordProperty("kept_old", keptOld);
+    RecordProperty("got_new", gotNew);
+}
+
+TEST_F(AtomicFile, linkInASharedStickyFolderIsFollowedOnlyWhereTheKernelWouldFollowIt)
+{
+    const passwd* nobody = NobodyWhenRoot();
+    if (!nobody)
+        GTEST_SKIP() << "needs root to give a link and a folder to another user";
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        bool folderOfNobody;
+        bool linkOfNobody;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"planted by another user in a shared sticky folder", 01777, false, true, false},
+        {"the saver's own link there", 01777, false, false, true},
+        {"the folder owner's link", 01777, true, true, true},
+        {"another user's link in a folder that is not sticky", 0777, false, true, true},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir_ / ("shared" + std::to_string(++row));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        if (c.folderOfNobody) {
+            ASSERT_EQ(::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        const std::string victim = Path("victim" + std::to_string(row));
+        WriteBytes(victim, "precious\r\n");
+        const std::string link = (folder / "scene.ngq").string();
+        fs::create_symlink(victim, link);
+        if (c.linkOfNobody) {
+            ASSERT_EQ(::lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+
+        if (c.followed) {
+            EXPECT_TRUE(WriteFileAtomically(link, "new\r\n"));
+            EXPECT_EQ(ReadBytes(victim), "new\r\n");
+        } else {
+            EXPECT_EQ(WriteFileAtomically(link, "new\r\n").status, AtomicWriteStatus::CannotCreate);
+            EXPECT_EQ(ReadBytes(victim), "precious\r\n");
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(Entries(folder), Names{"scene.ngq"});
+    }
+}
+
+TEST_F(AtomicFile, saveKeepsOwnerGroupModeAndHardLinks)
+{
+    // As root the file goes to nobody and the group daemon; others keep their own ids.
+    const passwd* nobody = NobodyWhenRoot();
+    const group* daemon = nobody ? ::getgrnam("daemon") : nullptr;
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "hard-linked" : "single name");
+        const std::string path = Path("scene.ngq");
+        const std::string other = Path("other-name.ngq");
+        WriteBytes(path, "old line\r\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        if (nobody && daemon) {
+            ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, daemon->gr_gid), 0);
+        }
+        if (hardLinked) {
+            ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+        ASSERT_TRUE(WriteFileAtomically(path, "new\r\n"));
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(ReadBytes(path), "new\r\n");
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        if (hardLinked) {
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_nlink, 2u);
+            EXPECT_EQ(ReadBytes(other), "new\r\n");
+        }
+        EXPECT_EQ(Entries(dir_).size(), hardLinked ? 2u : 1u);
+        fs::remove(path);
+        fs::remove(other);
+    }
+}
+
+// Written in place, a save that falls short must put the old bytes back.
+TEST_F(AtomicFile, shortWriteInPlaceRestoresTheOldScene)
+{
+    const std::string path = Path("scene.ngq");
+    const std::string other = Path("other-name.ngq");
+    const std::string old = std::string(820, 'B') + "\r\n";
+    WriteBytes(path, old);
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    EXPECT_EQ(WriteInChild(path, std::string(8220, 'D'), {.fileSize = 4096}), AtomicWriteStatus::WriteError);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(ReadBytes(other), old);
+}
+
+// A shared folder: the file is writable, but the folder takes no new file or refuses to let
+// this user replace one. The save writes in place and leaves nothing else behind.
+TEST_F(AtomicFile, writableFileInAFolderThatAllowsNoReplacementIsSavedInPlace)
+{
+    if (!NobodyWhenRoot())
+        GTEST_SKIP() << "needs root to give a folder to another user and a child that drops to nobody";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+    };
+    const Case cases[] = {
+        {"read-only folder", 0755},
+        {"sticky folder where the final rename is refused", 01777},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir_ / ("folder" + std::to_string(++row));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        const std::string path = (folder / "scene.ngq").string();
+        WriteBytes(path, "a longer old line\r\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+
+        EXPECT_EQ(WriteInChild(path, "new\r\n", {.asNobody = true}), AtomicWriteStatus::Written);
+        EXPECT_EQ(ReadBytes(path), "new\r\n");
+        EXPECT_EQ(Entries(folder), Names{"scene.ngq"});
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 0u);
+
+        EXPECT_EQ(WriteInChild(path, std::string(5000, 'E'), {.fileSize = 4096, .asNobody = true}),
+                  AtomicWriteStatus::WriteError);
+        EXPECT_EQ(ReadBytes(path), "new\r\n");
+        EXPECT_EQ(Entries(folder), Names{"scene.ngq"});
+    }
+}
+
+// The store makes its file 0600 whatever the umask; a scene follows the umask like open(2).
+TEST_F(AtomicFile, newFileModeFollowsTheOptions)
+{
+    struct Case {
+        const char* name;
+        AtomicWriteOptions options;
+        mode_t umask;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"scene under umask 027", {}, 027, 0640},
+        {"exact 0600 under umask 0", {.newFileMode = 0600, .applyUmask = false}, 0, 0600},
+        {"exact 0644 under umask 077", {.newFileMode = 0644, .applyUmask = false}, 077, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("new-file");
+        const mode_t saved = ::umask(c.umask);
+        const AtomicWriteResult result = WriteFileAtomically(path, "bytes", c.options);
+        ::umask(saved);
+        ASSERT_TRUE(result);
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(ReadBytes(path), "bytes");
+        fs::remove(path);
+    }
+    const AtomicWriteResult missing = WriteFileAtomically(Path("no/folder"), "x");
+    EXPECT_EQ(missing.status, AtomicWriteStatus::CannotCreate);
+    EXPECT_EQ(missing.error, ENOENT);
+}
+
+} // namespace
+} // namespace nightglow

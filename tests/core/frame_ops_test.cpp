@@ -1,0 +1,124 @@
+#include "core/frame_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+namespace nightglow {
+namespace {
+
+struct Light {
+    int column, row;
+    char letter;
+};
+
+// A black picture of `length` letters with a few lights.
+std::string Picture(std::initializer_list<Light> lights, std::size_t length = kGridCells)
+{
+    std::string line(length, 'A');
+    for (const Light& light : lights)
+        line.at(static_cast<std::size_t>(light.column * kGridRows + light.row)) = light.letter;
+    return line;
+}
+
+using Op = std::function<void(std::span<char>)>;
+const Op kLeft = [](std::span<char> l) { ShiftLine(l, Shift::Left); };
+const Op kRight = [](std::span<char> l) { ShiftLine(l, Shift::Right); };
+const Op kUp = [](std::span<char> l) { ShiftLine(l, Shift::Up); };
+const Op kDown = [](std::span<char> l) { ShiftLine(l, Shift::Down); };
+const Op kFlipH = [](std::span<char> l) { FlipLineHorizontally(l); };
+const Op kFlipV = [](std::span<char> l) { FlipLineVertically(l); };
+
+struct OpCase {
+    const char* name;
+    Op op;
+    std::string in, out;
+    friend void PrintTo(const OpCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LineOp : public testing::TestWithParam<OpCase> {};
+
+TEST_P(LineOp, movesTheLightsAsTheTableSays)
+{
+    std::string line = GetParam().in;
+    GetParam().op(line);
+    EXPECT_EQ(line, GetParam().out);
+}
+
+std::string Tail(std::string line, const std::string& tail)
+{
+    return line + tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shifts, LineOp,
+    testing::Values(OpCase{"leftMovesOneColumn", kLeft, Picture({{5, 3, 'D'}}), Picture({{4, 3, 'D'}})},
+                    OpCase{"leftWrapsColumnZeroToTheRight", kLeft, Picture({{0, 7, 'D'}, {1, 0, 'E'}}),
+                           Picture({{40, 7, 'D'}, {0, 0, 'E'}})},
+                    OpCase{"rightWrapsTheLastColumnToTheLeft", kRight, Picture({{40, 19, 'C'}, {2, 2, 'B'}}),
+                           Picture({{0, 19, 'C'}, {3, 2, 'B'}})},
+                    OpCase{"upWrapsTheTopRowToTheBottom", kUp, Picture({{3, 0, 'D'}, {3, 5, 'E'}}),
+                           Picture({{3, 19, 'D'}, {3, 4, 'E'}})},
+                    OpCase{"downWrapsTheBottomRowToTheTop", kDown, Picture({{40, 19, 'I'}, {0, 0, 'B'}}),
+                           Picture({{40, 0, 'I'}, {0, 1, 'B'}})},
+                    OpCase{"flipHorizontalMirrorsColumns", kFlipH, Picture({{0, 2, 'D'}, {20, 4, 'E'}, {39, 1, 'F'}}),
+                           Picture({{40, 2, 'D'}, {20, 4, 'E'}, {1, 1, 'F'}})},
+                    OpCase{"flipVerticalMirrorsRows", kFlipV, Picture({{3, 0, 'D'}, {7, 12, 'E'}}),
+                           Picture({{3, 19, 'D'}, {7, 7, 'E'}})},
+                    // 819 letters: the rotation takes the letters the line has.
+                    OpCase{"shortLineLeftRotatesItsLetters", kLeft, Picture({{0, 0, 'D'}}, 819),
+                           std::string(799, 'A') + "D" + std::string(19, 'A')},
+                    OpCase{"shortLineUpRotatesTheShortColumnInItself", kUp, Picture({{40, 0, 'D'}, {0, 0, 'E'}}, 819),
+                           Picture({{40, 18, 'D'}, {0, 19, 'E'}}, 819)},
+                    OpCase{"shortLineFlipKeepsTheShortColumnInPlace", kFlipH, Picture({{40, 0, 'D'}, {0, 0, 'E'}}, 819),
+                           Picture({{40, 0, 'D'}, {39, 0, 'E'}}, 819)},
+                    OpCase{"emptyLineStaysEmpty", kLeft, "", ""},
+                    OpCase{"lettersPastTheGridStay", kRight, Tail(Picture({{40, 0, 'D'}}), "XYZ"),
+                           Tail(Picture({{0, 0, 'D'}}), "XYZ")},
+                    OpCase{"otherBytesMoveLikeLetters", kDown, Picture({{2, 19, 'x'}}), Picture({{2, 0, 'x'}})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineOps, everyOperationIsUndoneByItsOpposite)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> letter('A', 'I');
+    const std::vector<std::pair<Op, Op>> pairs{{kLeft, kRight}, {kUp, kDown}, {kFlipH, kFlipH}, {kFlipV, kFlipV}};
+    for (std::size_t length : {0, 1, 19, 20, 21, 799, 819, 820, 900}) {
+        std::string line(length, 'A');
+        for (char& c : line)
+            c = static_cast<char>(letter(random));
+        for (const auto& [op, undo] : pairs) {
+            std::string changed = line;
+            op(changed);
+            EXPECT_EQ(changed.size(), length);
+            undo(changed);
+            EXPECT_EQ(changed, line) << length;
+        }
+    }
+}
+
+TEST(LineOps, fortyOneShiftsComeBackToTheStart)
+{
+    const std::string start = Picture({{0, 0, 'D'}, {17, 9, 'E'}});
+    std::string line = start;
+    for (int i = 0; i < kGridColumns; ++i) {
+        ShiftLine(line, Shift::Left);
+        if (i + 1 < kGridColumns) {
+            EXPECT_NE(line, start);
+        }
+    }
+    EXPECT_EQ(line, start);
+}
+
+TEST(LineOps, replaceLetterChangesTheGridPartOnly)
+{
+    std::string line = Tail(Picture({{1, 1, 'D'}, {9, 9, 'D'}}), "D");
+    EXPECT_EQ(ReplaceLetter(line, 'D', 'E'), 2u);
+    EXPECT_EQ(line, Tail(Picture({{1, 1, 'E'}, {9, 9, 'E'}}), "D"));
+    EXPECT_EQ(ReplaceLetter(line, 'E', 'E'), 0u);
+    EXPECT_EQ(FilledLine('C'), std::string(820, 'C'));
+}
+
+} // namespace
+} // namespace nightglow
