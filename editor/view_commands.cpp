@@ -48,6 +48,11 @@ void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
     PlayPaceBox->setSuffix(QStringLiteral(" fps"));
     PlayPaceBox->setToolTip(QStringLiteral("Play pace: frames a second"));
     PlayPaceBox->setValue(pace_.FramesPerSecond());
+    // Like the speed buttons it never keeps the keyboard: the window's keys stay the window's.
+    // A typed pace counts once it is entered.
+    PlayPaceBox->setFocusPolicy(Qt::ClickFocus);
+    PlayPaceBox->setKeyboardTracking(false);
+    connect(PlayPaceBox, &QSpinBox::editingFinished, PlayPaceBox, &QWidget::clearFocus);
     connect(PlayPaceBox, &QSpinBox::valueChanged, this, [this](int value) { pace_.SetFramesPerSecond(value); });
 
     Strip = new FrameStrip(frames_, Panel2->parentWidget());

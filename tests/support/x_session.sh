@@ -1,6 +1,7 @@
 # Sourced by the end-to-end tests: a scratch folder and an X server of their own, both gone on
 # exit, plus the waits the tests share. Sets $work and DISPLAY.
-#   start_x [--wm]     Xvfb on a display it picks itself (-displayfd), with openbox when asked
+#   start_x [--wm]     Xvfb on a display it picks itself (-displayfd), with openbox when asked;
+#                      its screen is $NIGHTGLOW_XVFB_SCREEN when set (default 1024x768x24)
 #   track PID          ends PID on exit
 #   wait_for SECS CMD  runs CMD until it succeeds; false when SECS pass first
 #   fail MESSAGE       prints MESSAGE and the logs, exits 1
@@ -40,7 +41,7 @@ wait_for() {
 start_x() {
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY
   # The server picks a free display and writes its number to fd 3 once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${NIGHTGLOW_XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   track $!
   wait_for 60 test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=:$(head -n1 "$work/display")
