@@ -97,7 +97,7 @@ void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
         action->setShortcut(shortcut);
         return action;
     };
-    FrameStrip1 = item("FrameStrip1", "Frame &Strip");
+    FrameStrip1 = item("FrameStrip1", "Frame Strip");
     FrameStrip1->setCheckable(true);
     connect(FrameStrip1, &QAction::triggered, this, [this](bool on) { Guard(this, [&] { ShowFrameStrip(on); }); });
     view->addSeparator();
@@ -109,7 +109,7 @@ void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
     ActualSize1 = item("ActualSize1", "&Actual Size", QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(ActualSize1, &QAction::triggered, this, [this] { Guard(this, [&] { SetZoom(1); }); });
     view->addSeparator();
-    OnionSkin1 = item("OnionSkin1", "&Onion Skin");
+    OnionSkin1 = item("OnionSkin1", "Onion Skin");
     OnionSkin1->setCheckable(true);
     connect(OnionSkin1, &QAction::triggered, this, [this](bool on) { Guard(this, [&] { SetOnionSkin(on); }); });
 }

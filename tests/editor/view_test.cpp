@@ -111,6 +111,7 @@ TEST_F(OnionSkin, showsTheFrameBeforeDimlyOnScreenOnly)
 {
     const auto picture = Pixels();
     EXPECT_EQ(Shown(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(form->OnionSkin1->text(), "Onion Skin");
     form->OnionSkin1->trigger();
     ASSERT_TRUE(form->OnionSkin());
 
@@ -206,6 +207,7 @@ public:
 
 TEST_F(Strip, takesItsRoomUnderTheGridAndGivesItBack)
 {
+    EXPECT_EQ(form->FrameStrip1->text(), "Frame Strip");
     EXPECT_EQ(form->Image2->size(), QSize(523, 274));
     EXPECT_EQ(strip().geometry().top(), form->Image2->geometry().bottom() + 1);
     EXPECT_EQ(strip().Model()->rowCount(), 5);
