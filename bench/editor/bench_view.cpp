@@ -57,6 +57,15 @@ QString Scene(int frames)
     return made[frames] = path;
 }
 
+// A store of the benchmark's own, fresh for every window: no placement, no view settings of
+// an earlier run, and the user's own store untouched.
+void UseFreshStore()
+{
+    static QTemporaryDir dir;
+    static int made = 0;
+    qputenv("NIGHTGLOW_REGISTRY", dir.filePath(QStringLiteral("registry-%1.reg").arg(++made)).toLocal8Bit());
+}
+
 struct Window {
     explicit Window(int frames)
     {
@@ -85,6 +94,9 @@ struct Window {
         return us;
     }
 
+    struct FreshStore {
+        FreshStore() { UseFreshStore(); }
+    } store; // before the window reads its settings
     FixedOpen dialogs;
     TForm1 form;
 };
