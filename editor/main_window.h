@@ -2,7 +2,11 @@
 
 #include "core/colors.h"
 #include "core/frame_list.h"
+<<<<<<< HEAD
 #include "core/frame_ops.h"
+=======
+#include "core/looks.h"
+>>>>>>> render
 #include "platform/canvas_image.h"
 #include "platform/dialogs.h"
 
@@ -32,8 +36,8 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // The client area (below the menu bar) at which the layout's positions are given.
-    static constexpr int kReferenceClientWidth = 523;
-    static constexpr int kReferenceClientHeight = 330;
+    static constexpr int kReferenceClientWidth = kEditorClientWidth;
+    static constexpr int kReferenceClientHeight = kEditorClientHeight;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
