@@ -2,11 +2,8 @@
 
 #include "core/colors.h"
 #include "core/frame_list.h"
-<<<<<<< HEAD
 #include "core/frame_ops.h"
-=======
 #include "core/looks.h"
->>>>>>> render
 #include "platform/canvas_image.h"
 #include "platform/dialogs.h"
 
