@@ -273,6 +273,7 @@ TEST_F(Undo, theNewestStepStaysWholeEvenAboveTheBound)
 
 TEST_F(Undo, keysMoveBetweenFramesButNotWhileATextFieldHasTheFocus)
 {
+    EXPECT_EQ(form->FrameCountLabel->text(), "of 0");
     const auto five = OpenFiveFrames();
     Key(Qt::Key_Right);
     Key(Qt::Key_Right);
