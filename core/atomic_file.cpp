@@ -1,17 +1,47 @@
 #include "core/atomic_file.h"
 
-#include "core/file_descriptor.h"
+#include "core/files.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <random>
 #include <string>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nightglow {
+
+int AtomicFileCalls::OpenUnnamed(int folder, mode_t mode)
+{
+    return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+}
+
+int AtomicFileCalls::Sync(int fd)
+{
+    return ::fsync(fd);
+}
+
+int AtomicFileCalls::Link(int fd, int folder, const char* as)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), folder, as, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno == EEXIST)
+        return -1;
+    // Without /proc; works where the process may use AT_EMPTY_PATH.
+    return ::linkat(fd, "", folder, as, AT_EMPTY_PATH);
+}
+
+int AtomicFileCalls::Rename(int folder, const char* from, const char* to)
+{
+    return ::renameat(folder, from, folder, to);
+}
 
 namespace {
 
@@ -22,14 +52,6 @@ AtomicWriteResult CannotCreate(int error)
 AtomicWriteResult WriteError(int error)
 {
     return {AtomicWriteStatus::WriteError, error};
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string NameOf(const std::string& path)
@@ -56,6 +78,7 @@ bool WriteAllAt(int fd, const char* data, std::size_t size, off_t offset)
     return true;
 }
 
+// Fills `into` from `offset` on; shorter when the file ends first.
 bool ReadAllAt(int fd, std::string& into, off_t offset)
 {
     std::size_t filled = 0;
@@ -71,6 +94,21 @@ bool ReadAllAt(int fd, std::string& into, off_t offset)
     }
     into.resize(filled);
     return true;
+}
+
+// Copies the whole of `from` over the start of `to`, piece by piece.
+bool CopyContent(int from, int to, off_t& copied)
+{
+    std::string piece;
+    for (copied = 0;; copied += static_cast<off_t>(piece.size())) {
+        piece.resize(std::size_t{1} << 20);
+        if (!ReadAllAt(from, piece, copied))
+            return false;
+        if (piece.empty())
+            return true;
+        if (!WriteAllAt(to, piece.data(), piece.size(), copied))
+            return false;
+    }
 }
 
 std::string ReadLink(const std::string& path)
@@ -98,7 +136,7 @@ bool ResolveLinks(std::string& path, int& error)
         struct stat link {};
         if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
             return true; // a missing name or a file: the later steps judge it
-        const std::string folder = FolderOf(path);
+        const std::string folder = ContainingFolder(path);
         struct stat dir {};
         if (::stat(folder.c_str(), &dir) != 0) {
             error = errno;
@@ -120,182 +158,223 @@ bool ResolveLinks(std::string& path, int& error)
     return false;
 }
 
-// Overwrites the file's content through `fd`; when that fails, the old bytes go back
-// before the error is reported.
-AtomicWriteResult WriteInPlace(int fd, std::string_view bytes)
+// A hidden name for the new content beside the target, unknown to anyone else, that fits in
+// a folder entry however long the target's name is: the name is shortened, never the part
+// that makes it unique.
+std::string TemporaryName(const std::string& name)
 {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char unique[32];
+    std::snprintf(unique, sizeof unique, ".%016llx.tmp", static_cast<unsigned long long>(random()));
+    const std::string suffix = unique;
+    return "." + name.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
+}
+
+AtomicFileCalls& SystemCalls()
+{
+    static AtomicFileCalls calls;
+    return calls;
+}
+
+} // namespace
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path, const AtomicWriteOptions& options)
+    : options_(options), calls_(options.calls ? options.calls : &SystemCalls())
+{
+    Open(path);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    DropTemporary();
+}
+
+void AtomicFileWriter::Open(const std::string& path)
+{
+    std::string target = path;
+    int error = 0;
+    if (!ResolveLinks(target, error)) {
+        state_ = CannotCreate(error);
+        return;
+    }
+    name_ = NameOf(target);
+    if (name_.empty() || name_ == "." || name_ == "..") {
+        state_ = CannotCreate(EISDIR);
+        return;
+    }
+    folder_.Reset(::open(ContainingFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder_) {
+        state_ = CannotCreate(errno);
+        return;
+    }
+
+    // Only a regular file is ever opened: a FIFO or a device is no place for the content.
+    if (::fstatat(folder_.get(), name_.c_str(), &old_, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(old_.st_mode)) {
+            state_ = CannotCreate(S_ISDIR(old_.st_mode) ? EISDIR : EINVAL);
+            return;
+        }
+        existing_.Reset(
+            ::openat(folder_.get(), name_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!existing_ || ::fstat(existing_.get(), &old_) != 0 || !S_ISREG(old_.st_mode)) {
+            state_ = CannotCreate(existing_ ? EINVAL : errno);
+            return;
+        }
+        if (options_.lockExisting && !LockExclusiveNoWait(existing_.get())) {
+            state_ = CannotCreate(errno);
+            return;
+        }
+        // Replacing would split the hard links; writing in place keeps them all.
+        inPlace_ = old_.st_nlink > 1;
+    } else if (errno != ENOENT) {
+        state_ = CannotCreate(errno);
+        return;
+    }
+
+    if (!inPlace_) {
+        // Unnamed where the file system allows it, so that nothing is left if the process
+        // dies before it is linked in.
+        const mode_t mode = existing_ ? 0600 : options_.newFileMode;
+        temp_.Reset(calls_->OpenUnnamed(folder_.get(), mode));
+        if (!temp_ && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            made_ = Made::Named;
+            for (int attempt = 0; attempt < 16 && !temp_; ++attempt) {
+                tempName_ = TemporaryName(name_);
+                temp_.Reset(::openat(folder_.get(), tempName_.c_str(),
+                                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+                if (!temp_ && errno != EEXIST)
+                    break;
+            }
+            if (!temp_)
+                tempName_.clear();
+        }
+        // A folder that takes no new file (a shared folder) still lets a writable file be saved.
+        if (!temp_ && existing_)
+            inPlace_ = true;
+        else if (!temp_) {
+            state_ = CannotCreate(errno);
+            return;
+        }
+    }
+    // Content bound for an existing file waits in memory.
+    if (inPlace_) {
+        temp_.Reset(::memfd_create("nightglow-content", MFD_CLOEXEC));
+        if (!temp_)
+            state_ = CannotCreate(errno);
+    }
+}
+
+bool AtomicFileWriter::Write(std::string_view bytes)
+{
+    if (!state_ || spent_)
+        return false;
+    if (!WriteAllAt(temp_.get(), bytes.data(), bytes.size(), written_)) {
+        state_ = WriteError(errno);
+        return false;
+    }
+    written_ += static_cast<off_t>(bytes.size());
+    return true;
+}
+
+AtomicWriteResult AtomicFileWriter::Commit()
+{
+    if (spent_)
+        return state_ ? CannotCreate(EBADF) : state_;
+    spent_ = true;
+    if (state_)
+        state_ = Place();
+    DropTemporary();
+    temp_.Reset();
+    existing_.Reset();
+    return state_;
+}
+
+// The content, complete in the temporary file, goes to the target's name.
+AtomicWriteResult AtomicFileWriter::Place()
+{
+    if (inPlace_)
+        return WriteInPlace(temp_.get());
+    if (existing_) {
+        // Owner and group where allowed (root may set both, a member its group), then the
+        // mode, since a change of owner clears the set-id bits.
+        if (::fchown(temp_.get(), old_.st_uid, old_.st_gid) != 0)
+            (void)::fchown(temp_.get(), static_cast<uid_t>(-1), old_.st_gid);
+        ::fchmod(temp_.get(), old_.st_mode & 07777);
+    } else if (!options_.applyUmask) {
+        ::fchmod(temp_.get(), options_.newFileMode & 07777);
+    }
+    // The content reaches the disk before any name points at it.
+    if (calls_->Sync(temp_.get()) != 0)
+        return WriteError(errno);
+
+    if (made_ == Made::Unnamed) {
+        const bool placed = !existing_ && calls_->Link(temp_.get(), folder_.get(), name_.c_str()) == 0;
+        if (!placed) {
+            // Linked under a fresh hidden name, then renamed over the target.
+            int linked = -1;
+            for (int attempt = 0; attempt < 16 && linked != 0; ++attempt) {
+                tempName_ = TemporaryName(name_);
+                linked = calls_->Link(temp_.get(), folder_.get(), tempName_.c_str());
+                if (linked != 0 && errno != EEXIST)
+                    break;
+            }
+            if (linked != 0) {
+                const int linkError = errno;
+                tempName_.clear();
+                return existing_ ? WriteInPlace(temp_.get()) : CannotCreate(linkError);
+            }
+        }
+    }
+    if (!tempName_.empty()) {
+        if (calls_->Rename(folder_.get(), tempName_.c_str(), name_.c_str()) != 0) {
+            const int renameError = errno;
+            // A sticky folder lets only the owners replace a file that others may still write.
+            if (existing_ && (renameError == EPERM || renameError == EACCES))
+                return WriteInPlace(temp_.get());
+            return CannotCreate(renameError);
+        }
+        tempName_.clear();
+    }
+    // The new name reaches the disk too. (Closing the temporary afterwards can report
+    // nothing new: the flush above already stored its content.)
+    calls_->Sync(folder_.get());
+    return {};
+}
+
+// Overwrites the existing file's content with the content of `from`; when that fails, the
+// old bytes go back before the error is reported.
+AtomicWriteResult AtomicFileWriter::WriteInPlace(int from)
+{
+    const int fd = existing_.get();
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return WriteError(errno);
     std::string previous(static_cast<std::size_t>(info.st_size), '\0');
     if (!ReadAllAt(fd, previous, 0))
         return WriteError(errno); // without the old bytes a failure could not be undone
-    if (WriteAllAt(fd, bytes.data(), bytes.size(), 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0
-        && ::fsync(fd) == 0)
+    off_t size = 0;
+    if (CopyContent(from, fd, size) && ::ftruncate(fd, size) == 0 && calls_->Sync(fd) == 0)
         return {};
     const int error = errno;
     WriteAllAt(fd, previous.data(), previous.size(), 0);
     if (::ftruncate(fd, static_cast<off_t>(previous.size())) == 0)
-        ::fsync(fd);
+        calls_->Sync(fd);
     return WriteError(error);
 }
 
-// A name for the new content beside the target, unknown to anyone else.
-std::string TemporaryName(const std::string& name)
+void AtomicFileWriter::DropTemporary()
 {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    return "." + name + "." + std::to_string(random()) + ".tmp";
+    if (!tempName_.empty())
+        ::unlinkat(folder_.get(), tempName_.c_str(), 0);
+    tempName_.clear();
 }
-
-enum class Made { Unnamed, Named };
-
-// The new file in `folder`: unnamed where the file system allows it, so that nothing is
-// left if the process dies before it is linked in.
-int CreateNewContent(int folder, const std::string& name, mode_t mode, Made& made, std::string& tempName)
-{
-    const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd >= 0) {
-        made = Made::Unnamed;
-        return fd;
-    }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return -1;
-    made = Made::Named;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        tempName = TemporaryName(name);
-        const int named =
-            ::openat(folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (named >= 0 || errno != EEXIST)
-            return named;
-    }
-    return -1;
-}
-
-// Gives an unnamed file the name `as` in `folder`.
-bool LinkUnnamed(int fd, int folder, const std::string& as)
-{
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), folder, as.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    // Without /proc; works where the process may use AT_EMPTY_PATH.
-    return ::linkat(fd, "", folder, as.c_str(), AT_EMPTY_PATH) == 0;
-}
-
-// Links an unnamed file under a fresh temporary name.
-bool LinkUnderTemporaryName(int fd, int folder, const std::string& name, std::string& tempName)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        tempName = TemporaryName(name);
-        if (LinkUnnamed(fd, folder, tempName))
-            return true;
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
-}
-
-} // namespace
 
 AtomicWriteResult WriteFileAtomically(const std::string& path, std::string_view bytes,
                                       const AtomicWriteOptions& options)
 {
-    std::string target = path;
-    int error = 0;
-    if (!ResolveLinks(target, error))
-        return CannotCreate(error);
-    const std::string name = NameOf(target);
-    if (name.empty() || name == "." || name == "..")
-        return CannotCreate(EISDIR);
-    FileDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder)
-        return CannotCreate(errno);
-
-    // Only a regular file is ever opened: a FIFO or a device is no place for the content.
-    FileDescriptor existing;
-    struct stat old {};
-    if (::fstatat(folder.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISREG(old.st_mode))
-            return CannotCreate(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
-        existing.Reset(::openat(folder.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!existing)
-            return CannotCreate(errno);
-        if (::fstat(existing.get(), &old) != 0 || !S_ISREG(old.st_mode))
-            return CannotCreate(EINVAL);
-        if (options.lockExisting && !LockExclusiveNoWait(existing.get()))
-            return CannotCreate(errno);
-        // Replacing would split the hard links; writing in place keeps them all.
-        if (old.st_nlink > 1)
-            return WriteInPlace(existing.get(), bytes);
-    } else if (errno != ENOENT) {
-        return CannotCreate(errno);
-    }
-
-    Made made = Made::Unnamed;
-    std::string tempName;
-    FileDescriptor temp(CreateNewContent(folder.get(), name, existing ? 0600 : options.newFileMode, made, tempName));
-    if (!temp) {
-        // A folder that takes no new file (a shared folder) still lets a writable file be saved.
-        if (existing)
-            return WriteInPlace(existing.get(), bytes);
-        return CannotCreate(errno);
-    }
-    auto dropTemporary = [&] {
-        if (!tempName.empty())
-            ::unlinkat(folder.get(), tempName.c_str(), 0);
-        tempName.clear();
-    };
-
-    if (!WriteAllAt(temp.get(), bytes.data(), bytes.size(), 0)) {
-        const int writeError = errno;
-        dropTemporary();
-        return WriteError(writeError);
-    }
-    if (existing) {
-        // Owner and group where allowed (root may set both, a member its group), then the
-        // mode, since a change of owner clears the set-id bits.
-        if (::fchown(temp.get(), old.st_uid, old.st_gid) != 0)
-            (void)::fchown(temp.get(), static_cast<uid_t>(-1), old.st_gid);
-        ::fchmod(temp.get(), old.st_mode & 07777);
-    } else if (!options.applyUmask) {
-        ::fchmod(temp.get(), options.newFileMode & 07777);
-    }
-    if (::fsync(temp.get()) != 0) {
-        const int syncError = errno;
-        dropTemporary();
-        return WriteError(syncError);
-    }
-
-    bool placed = false; // the content already carries the target's name
-    if (made == Made::Unnamed) {
-        if (!existing && LinkUnnamed(temp.get(), folder.get(), name)) {
-            placed = true;
-        } else if (!LinkUnderTemporaryName(temp.get(), folder.get(), name, tempName)) {
-            const int linkError = errno;
-            tempName.clear();
-            if (existing)
-                return WriteInPlace(existing.get(), bytes);
-            return CannotCreate(linkError);
-        }
-    }
-    if (!temp.Close()) {
-        const int closeError = errno;
-        if (placed)
-            ::unlinkat(folder.get(), name.c_str(), 0);
-        dropTemporary();
-        return WriteError(closeError);
-    }
-    if (!placed && ::renameat(folder.get(), tempName.c_str(), folder.get(), name.c_str()) != 0) {
-        const int renameError = errno;
-        dropTemporary();
-        // A sticky folder lets only the owners replace a file that others may still write.
-        if (existing && (renameError == EPERM || renameError == EACCES))
-            return WriteInPlace(existing.get(), bytes);
-        return CannotCreate(renameError);
-    }
-    ::fsync(folder.get()); // the new name reaches the disk too; the content already has
-    return {};
+    AtomicFileWriter writer(path, options);
+    writer.Write(bytes);
+    return writer.Commit();
 }
 
 void IgnoreFileSizeLimitSignal()

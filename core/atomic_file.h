@@ -1,13 +1,30 @@
 #pragma once
 
+#include "core/file_descriptor.h"
+
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace nightglow {
 
-// How a file that does not exist yet is made, and how an existing one is guarded.
+// The steps whose order decides what a crash leaves behind. The writer makes them through
+// this interface so that a test can record their order or make one fail; every program uses
+// the default, the plain system calls. Each returns what the system call returns, with errno.
+class AtomicFileCalls {
+public:
+    virtual ~AtomicFileCalls() = default;
+    // A new file in `folder` with no name yet (O_TMPFILE).
+    virtual int OpenUnnamed(int folder, mode_t mode);
+    virtual int Sync(int fd);
+    // Gives the unnamed file `fd` the name `as` in `folder`.
+    virtual int Link(int fd, int folder, const char* as);
+    virtual int Rename(int folder, const char* from, const char* to);
+};
+
+// How a file that does not exist yet is made.
 struct AtomicWriteOptions {
     // Permission bits of a new file; an existing file keeps its own mode, owner and group.
     mode_t newFileMode = 0666;
@@ -16,6 +33,8 @@ struct AtomicWriteOptions {
     // Take a non-blocking exclusive flock on the existing file first; a file locked
     // elsewhere is refused as CannotCreate.
     bool lockExisting = false;
+    // Tests only: where the writer's ordered steps go; null means the system calls.
+    AtomicFileCalls* calls = nullptr;
 };
 
 enum class AtomicWriteStatus {
@@ -34,19 +53,62 @@ struct AtomicWriteResult {
     explicit operator bool() const { return status == AtomicWriteStatus::Written; }
 };
 
-// Puts `bytes` at `path` so that any reader, and a crash or kill at any moment, sees either
-// the old file or the new one, and no temporary file is left behind. The new content is
-// made unnamed in the target's folder (O_TMPFILE, else a named O_EXCL file), flushed,
-// linked in and renamed over the target, and the folder is flushed.
+// A file written in pieces that appears at its path only whole: any reader, and a crash or
+// kill at any moment, sees either the old file or the new one. The new content is made
+// unnamed in the target's folder (O_TMPFILE, else a hidden O_EXCL file whose name fits the
+// folder whatever the target's length), flushed, linked in and renamed over the target, and
+// the folder is flushed. Destroyed without Commit, it leaves nothing behind; killed, it
+// leaves nothing either where the content was unnamed.
 //
 // An existing file keeps its mode, owner and group as far as the process may set them.
 // Where replacing would lose something (the file has other hard links, or its folder takes
 // no new entry while the file itself is writable) the bytes are written in place instead,
 // and a failed in-place write puts the old bytes back before it reports the error.
 //
-// A symbolic link at `path` is followed only where the kernel's protected-symlinks rule
+// A symbolic link at the path is followed only where the kernel's protected-symlinks rule
 // would let an open follow it: not when it sits in a sticky world-writable folder and is
 // owned by neither the caller nor that folder's owner.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::string& path, const AtomicWriteOptions& options = {});
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Written while the file can still be completed; CannotCreate when the path cannot take
+    // it (known at once), WriteError after a failed Write.
+    const AtomicWriteResult& State() const { return state_; }
+    explicit operator bool() const { return static_cast<bool>(state_); }
+
+    // Appends the bytes; false once anything failed, and every later call does nothing.
+    bool Write(std::string_view bytes);
+    // Puts the file in place; afterwards the writer is spent. Reports the first failure.
+    AtomicWriteResult Commit();
+
+private:
+    enum class Made { Unnamed, Named };
+
+    void Open(const std::string& path);
+    AtomicWriteResult Place();
+    AtomicWriteResult WriteInPlace(int from);
+    void DropTemporary();
+
+    AtomicWriteOptions options_;
+    AtomicFileCalls* calls_;
+    AtomicWriteResult state_;
+    FileDescriptor folder_;
+    std::string name_;
+    FileDescriptor existing_; // the file being replaced, when there is one
+    struct stat old_ {};
+    bool inPlace_ = false; // replacing would split its hard links
+    FileDescriptor temp_;
+    Made made_ = Made::Unnamed;
+    std::string tempName_; // the temporary's name while it has one
+    off_t written_ = 0;
+    bool spent_ = false;
+};
+
+// Puts `bytes` at `path` as one AtomicFileWriter would.
 AtomicWriteResult WriteFileAtomically(const std::string& path, std::string_view bytes,
                                       const AtomicWriteOptions& options = {});
 

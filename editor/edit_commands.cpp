@@ -205,6 +205,7 @@ void TForm1::BuildStatusBarAdditions()
     CellLabel->setObjectName(QStringLiteral("CellLabel"));
     CellLabel->setGeometry(365, 3, 150, 17);
     Image2->setMouseTracking(true);
+    RefreshStatus();
 }
 
 void TForm1::RefreshStatus()

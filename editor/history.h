@@ -111,11 +111,13 @@ public:
     ReplaceLetterChange(char from, char to) : from_(from), to_(to) {}
     void Undo(FrameList& frames) override;
     void Redo(FrameList& frames) override;
-    std::size_t Bytes() const override { return marks_.capacity() / 8; }
+    std::size_t Bytes() const override { return marks_.capacity() * sizeof(std::uint64_t); }
 
 private:
+    void Put(FrameList& frames, char letter) const; // at every marked letter
     char from_, to_;
-    std::vector<bool> marks_; // filled by the first Redo
+    bool marked_ = false;
+    std::vector<std::uint64_t> marks_; // a bit a grid letter, set by the first Redo
 };
 
 // The editor's undo history, on Qt's QUndoStack. Every step keeps what it changed and the

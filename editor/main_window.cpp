@@ -27,8 +27,8 @@ using platform::Guard;
 
 namespace {
 
-constexpr int kToolbarHeight = 33;
-constexpr int kStatusBarHeight = 23;
+constexpr int kToolbarHeight = kEditorToolbarHeight;
+constexpr int kStatusBarHeight = kEditorStatusBarHeight;
 constexpr int kButtonSize = 23;
 constexpr int kButtonTop = 3;
 
@@ -49,9 +49,6 @@ constexpr std::array<Swatch, 8> kSwatches{{
     {clPurple, 90, 0, 105, 14},
     {clFuchsia, 105, 0, 120, 14},
 }};
-
-// The editor draws frames at the grid's own origin with the outline colour of the moment.
-constexpr DecodeSettings kEditorDecoding{0, 0, false};
 
 // The window is black; panels and the menu bar keep the desktop's face colour. The role is
 // set explicitly: a palette without changed roles would simply inherit the black.
@@ -409,7 +406,7 @@ void TForm1::SetFrameNumber(int number)
 
 void TForm1::restore_picture(std::string_view line)
 {
-    nightglow::restore_picture(Image2->canvas(), line, kEditorDecoding, carried_);
+    nightglow::restore_picture(Image2->canvas(), line, kEditorLook.decoding, carried_);
     Image2->changed();
 }
 
@@ -498,9 +495,7 @@ void TForm1::SpeedButton5Click()
     do {
         QCoreApplication::processEvents();
         ShowFrame(FrameNumber());
-        SetFrameNumber(FrameNumber() + 1);
-        if (FrameNumber() - 1 == frames_.Count())
-            SetFrameNumber(1);
+        SetFrameNumber(NextFrame(FrameNumber() - 1, frames_.Count()) + 1);
         // Until the next frame is due, in the pump; at once when the pace is "Fastest".
         schedule.WaitForNextFrame(stop_);
     } while (!stop_);

@@ -3,6 +3,7 @@
 #include "core/colors.h"
 #include "core/frame_list.h"
 #include "core/frame_ops.h"
+#include "core/looks.h"
 #include "editor/play_pace.h"
 #include "platform/canvas_image.h"
 #include "platform/dialogs.h"
@@ -37,8 +38,8 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // The client area (below the menu bar) at which the layout's positions are given.
-    static constexpr int kReferenceClientWidth = 523;
-    static constexpr int kReferenceClientHeight = 330;
+    static constexpr int kReferenceClientWidth = kEditorClientWidth;
+    static constexpr int kReferenceClientHeight = kEditorClientHeight;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;

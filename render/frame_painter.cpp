@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/frame_codec.h"
 #include "core/grid.h"
+#include "core/looks.h"
 #include "render/palette.h"
 
 #include <algorithm>
@@ -11,31 +12,15 @@ namespace nightglow::render {
 
 namespace {
 
-// The saver's settings (saver/player_window.*): the grid's origin on its window, the black pen.
-constexpr DecodeSettings kSaverDecoding{100, 100, true};
+// The saver's picture is cropped to its lights with this margin on every side.
 constexpr int kSaverMargin = 5;
-// The editor's (editor/main_window.*): the grid image's own origin, the pen left as it is.
-constexpr DecodeSettings kEditorDecoding{0, 0, false};
-constexpr int kEditorImageWidth = 523;  // the grid image Image2 at the window's reference size
-constexpr int kEditorImageHeight = 274; // 330 − toolbar 33 − status bar 23
 
-Canvas SaverCanvas()
+Canvas PainterCanvas(Look look)
 {
-    // As the player's canvas: created white, painted black with a black pen and brush. Wide
-    // enough for the crop's margin right and below the lights.
-    Canvas canvas(kSaverDecoding.dx + kGridMinWidth + kSaverMargin, kSaverDecoding.dy + kGridMinHeight + kSaverMargin);
-    canvas.Pen.Color = clBlack;
-    canvas.Brush.Color = clBlack;
-    canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
-    return canvas;
-}
-
-Canvas EditorCanvas()
-{
-    Canvas canvas(kEditorImageWidth, kEditorImageHeight);
-    canvas.Pen.Color = clSilver; // what every blank grid after the first leaves
-    DrawBlankGrid(canvas, canvas.Width(), canvas.Height());
-    return canvas;
+    if (look == Look::editor)
+        return LookCanvas(kEditorLook);
+    // Black beyond the player's canvas too, as the screen around it: wide enough for the margin.
+    return BlackCanvas(kSaverLook.width + kSaverMargin, kSaverLook.height + kSaverMargin);
 }
 
 } // namespace
@@ -57,14 +42,15 @@ TColor CarriedAfter(std::string_view line, TColor before)
     return before;
 }
 
-FramePainter::FramePainter(Look look) : look_(look), canvas_(look == Look::saver ? SaverCanvas() : EditorCanvas())
+FramePainter::FramePainter(Look look) : look_(look), canvas_(PainterCanvas(look))
 {
     if (look_ == Look::saver) {
         // The lights cover (110, 110) to (600, 348): five pixels more on every side.
-        left_ = kSaverDecoding.dx + kCellOrigin - kSaverMargin;
-        top_ = kSaverDecoding.dy + kCellOrigin - kSaverMargin;
-        width_ = kGridMinWidth - kCellOrigin + 2 * kSaverMargin;
-        height_ = kGridMinHeight - kCellOrigin + 2 * kSaverMargin;
+        const Box lights = LightsRect(kSaverLook.decoding);
+        left_ = lights.x1 - kSaverMargin;
+        top_ = lights.y1 - kSaverMargin;
+        width_ = lights.x2 - lights.x1 + 2 * kSaverMargin;
+        height_ = lights.y2 - lights.y1 + 2 * kSaverMargin;
     } else {
         width_ = canvas_.Width();
         height_ = canvas_.Height();
@@ -77,9 +63,9 @@ void FramePainter::Paint(std::string_view line)
 {
     if (look_ == Look::saver) {
         TColor colour = clBlack; // the saver's colour lives for one call
-        restore_picture(canvas_, line, kSaverDecoding, colour);
+        restore_picture(canvas_, line, kSaverLook.decoding, colour);
     } else {
-        restore_picture(canvas_, line, kEditorDecoding, carried_);
+        restore_picture(canvas_, line, kEditorLook.decoding, carried_);
     }
     ReadPicture();
 }

@@ -30,7 +30,6 @@ public:
 
     // The editor's carried colour: black at start-up. Set it to what the frames before the
     // first painted one leave (CarriedAfter) so a frame looks the same in any range.
-    TColor Carried() const { return carried_; }
     void SetCarried(TColor colour) { carried_ = colour; }
 
 private:

@@ -19,6 +19,10 @@ bool EndsWithNoCase(std::string_view text, std::string_view end)
     return true;
 }
 
+constexpr int kMaxFrame = 1'000'000'000;
+// No bound has more digits; longer text could overflow the sum below before the range check.
+constexpr std::size_t kMaxDigits = 10;
+
 // A whole decimal number in [low, high]; no sign, no blanks, no trailing text.
 int ParseNumber(std::string_view text, int low, int high, const char* what)
 {
@@ -26,9 +30,9 @@ int ParseNumber(std::string_view text, int low, int high, const char* what)
         return UsageError(std::string("invalid ") + what + " '" + std::string(text) + "' (" + std::to_string(low)
                           + " to " + std::to_string(high) + ")");
     };
-    if (text.empty() || text.size() > 9)
+    if (text.empty() || text.size() > kMaxDigits)
         throw bad();
-    long value = 0;
+    long long value = 0;
     for (char c : text) {
         if (c < '0' || c > '9')
             throw bad();
@@ -38,8 +42,6 @@ int ParseNumber(std::string_view text, int low, int high, const char* what)
         throw bad();
     return static_cast<int>(value);
 }
-
-constexpr int kMaxFrame = 1'000'000'000;
 
 } // namespace
 
@@ -233,6 +235,7 @@ const char* HelpText()
 {
     return "Usage: nightglow-render SCENE.ngq -o OUTPUT [OPTION]...\n"
            "Turns a Nightglow scene into an animated GIF or into PNG pictures.\n"
+           "SCENE.ngq is a scene file, or - to read the scene from standard input.\n"
            "\n"
            "  -o, --output NAME   NAME.gif: an animated GIF of the frames, in order;\n"
            "                      NAME.png: one picture (see --frame);\n"
@@ -250,9 +253,9 @@ const char* HelpText()
            "  -h, --help          show this help and exit\n"
            "      --version       show the version and exit\n"
            "\n"
-           "The output appears under its name only once it is complete.\n"
+           "The output appears under its name only once it is complete; it is never the scene.\n"
            "Exit status: 0 done, 1 the scene cannot be read, is empty or the output cannot be\n"
-           "written, 2 a bad option or range.\n";
+           "written, 2 a bad option or range, or an output that is the scene file.\n";
 }
 
 } // namespace nightglow::render

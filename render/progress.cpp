@@ -37,10 +37,16 @@ void Progress::Finish()
     std::fflush(stderr);
 }
 
+std::string ProgressLine(int done, int total)
+{
+    const long long percent = total > 0 ? 100LL * done / total : 100;
+    return std::string(kProgramName) + ": " + std::to_string(done) + " of " + std::to_string(total) + " frames ("
+        + std::to_string(percent) + "%)";
+}
+
 void Progress::Show(int done)
 {
-    const long long percent = total_ > 0 ? 100LL * done / total_ : 100;
-    std::fprintf(stderr, "\r%s: %d of %d frames (%lld%%)", kProgramName, done, total_, percent);
+    std::fprintf(stderr, "\r%s", ProgressLine(done, total_).c_str());
     std::fflush(stderr);
     shown_ = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 namespace nightglow::render {
 
@@ -27,5 +28,8 @@ private:
     Clock::time_point start_ = Clock::now();
     Clock::time_point next_ = start_ + std::chrono::seconds(1);
 };
+
+// The line's text for `done` of `total` frames, after its carriage return.
+std::string ProgressLine(int done, int total);
 
 } // namespace nightglow::render

@@ -1,15 +1,22 @@
 #include "render/render.h"
 
+#include "core/atomic_file.h"
 #include "core/error.h"
+#include "core/scene_file.h"
 #include "render/frame_painter.h"
 #include "render/gif_animation.h"
 #include "render/output_file.h"
 #include "render/png_picture.h"
 #include "render/progress.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nightglow::render {
 
@@ -35,6 +42,63 @@ TColor CarriedBefore(const FrameList& frames, int first)
     for (int i = 0; i < first - 1; ++i)
         carried = CarriedAfter(frames.Get(i), carried);
     return carried;
+}
+
+// The scene named "-" is standard input, read to its end or its first NUL (where a scene ends).
+FrameList ReadScene(const std::string& scene)
+{
+    FrameList frames;
+    if (scene != "-") {
+        frames.LoadFromFile(scene);
+        return frames;
+    }
+    std::string text;
+    char piece[65536];
+    while (true) {
+        const ssize_t n = ::read(STDIN_FILENO, piece, sizeof piece);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw Error("Cannot open file -");
+        const std::string_view got(piece, static_cast<std::size_t>(n));
+        const auto nul = got.find('\0');
+        text.append(got.substr(0, nul));
+        if (n == 0 || nul != std::string_view::npos)
+            break;
+    }
+    ForEachSceneLine(
+        text, [&](std::size_t offset, std::size_t size) { frames.Add(std::string_view(text).substr(offset, size)); });
+    return frames;
+}
+
+// The file the scene came from, links followed; nothing for a pipe or a terminal.
+std::optional<struct stat> SceneFile(const std::string& scene)
+{
+    struct stat info {};
+    const int status = scene == "-" ? ::fstat(STDIN_FILENO, &info) : ::stat(scene.c_str(), &info);
+    if (status != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return info;
+}
+
+// The first output name, among all that frames first … last would write, that is the scene's
+// own file under any name (a link, a hard link, a numbered name): writing it would put a
+// picture where the only copy of the show was.
+std::optional<std::string> OutputOverScene(const Options& options, int first, int last)
+{
+    const auto scene = SceneFile(options.scene);
+    if (!scene)
+        return std::nullopt;
+    auto isScene = [&scene](const std::string& name) {
+        struct stat info {};
+        return ::stat(name.c_str(), &info) == 0 && info.st_dev == scene->st_dev && info.st_ino == scene->st_ino;
+    };
+    if (!options.pattern)
+        return isScene(options.output) ? std::optional(options.output) : std::nullopt;
+    for (int n = first; n <= last; ++n)
+        if (const std::string name = options.pattern->Format(n); isScene(name))
+            return name;
+    return std::nullopt;
 }
 
 void WritePng(const std::string& path, const FramePainter& painter, int scale)
@@ -98,9 +162,10 @@ int Main(int argc, char** argv)
         return 0;
     }
 
+    // A file-size limit makes the write fail with "Stream write error" instead of killing us.
+    IgnoreFileSizeLimitSignal();
     try {
-        FrameList frames;
-        frames.LoadFromFile(options.scene);
+        const FrameList frames = ReadScene(options.scene);
         if (frames.Count() == 0)
             return Fail("There is nothing to render");
         const bool onePicture = options.kind == OutputKind::png && !options.pattern;
@@ -109,7 +174,8 @@ int Main(int argc, char** argv)
         if (last > frames.Count())
             return Usage("frame " + std::to_string(last) + " is past the end of the scene, which has "
                          + std::to_string(frames.Count()) + (frames.Count() == 1 ? " frame" : " frames"));
-        RemoveOutputOnSignals();
+        if (const auto name = OutputOverScene(options, first, last))
+            return Usage("the output '" + *name + "' is the scene file itself");
         Render(options, frames, first, last);
     } catch (const Error& e) {
         return Fail(e.what());

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/frame_codec.h"
-#include "core/grid.h"
+#include "core/looks.h"
 
 namespace nightglow::saver {
 
 // A lent window draws the grid from its own origin, outlined in black like the player's.
-inline constexpr DecodeSettings kLentDecoding{0, 0, true};
+inline constexpr DecodeSettings kLentDecoding = kLentLook.decoding;
 // The part of the canvas that holds lights; only this is shown in a lent window.
 inline constexpr Box kLentLights = LightsRect(kLentDecoding);
 

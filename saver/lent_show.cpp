@@ -20,11 +20,8 @@ std::chrono::microseconds LentShow::Interval(std::int32_t speed)
 }
 
 LentShow::LentShow(const std::string& scenePath, std::int32_t speed)
-    : interval_(Interval(speed)), lights_(kGridMinWidth, kGridMinHeight)
+    : interval_(Interval(speed)), lights_(LookCanvas(kLentLook))
 {
-    lights_.Pen.Color = clBlack;
-    lights_.Brush.Color = clBlack;
-    lights_.Rectangle(0, 0, lights_.Width(), lights_.Height());
     try {
         frames_.LoadFromFile(scenePath);
     } catch (const Error& error) {
@@ -65,9 +62,7 @@ void LentShow::Tick()
         return;              // an empty list stays black
     TColor colour = clBlack; // the colour lives for one frame
     restore_picture(lights_, frames_.Get(frameIndex_), kLentDecoding, colour);
-    ++frameIndex_;
-    if (frameIndex_ == frames_.Count())
-        frameIndex_ = 0;
+    frameIndex_ = NextFrame(frameIndex_, frames_.Count());
     ++framesStepped_;
     emit frameDrawn();
 }

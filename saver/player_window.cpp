@@ -19,20 +19,10 @@ namespace {
 // The screen area the lights cover; the canvas keeps only this and the corner above it.
 constexpr Box kLights = LightsRect(TForm1::kDecoding);
 
-Canvas BlackCanvas(int width, int height)
-{
-    Canvas canvas(width, height);
-    canvas.Pen.Color = clBlack;
-    canvas.Brush.Color = clBlack;
-    canvas.Rectangle(0, 0, width, height);
-    return canvas;
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , lights_(BlackCanvas(kLights.x2, kLights.y2))
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), lights_(LookCanvas(kSaverLook))
 {
     // Every pixel of the window is painted by paintEvent, black outside the lights.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -83,9 +73,7 @@ void TForm1::main_loop()
         // through the whole 32-bit range before the first frame. An empty list stays black.
         if (tickCounter_ >= speed_ && frames_.Count() > 0) {
             restore_picture(frames_.Get(frameIndex_));
-            ++frameIndex_;
-            if (frameIndex_ == frames_.Count())
-                frameIndex_ = 0;
+            frameIndex_ = NextFrame(frameIndex_, frames_.Count());
             tickCounter_ = 0;
         } else {
             tickCounter_ = NextTick(tickCounter_);

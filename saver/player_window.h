@@ -3,6 +3,7 @@
 #include "core/canvas.h"
 #include "core/frame_codec.h"
 #include "core/frame_list.h"
+#include "core/looks.h"
 
 #include <QRect>
 #include <QWidget>
@@ -19,7 +20,7 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // The grid sits at (100, 100) of the screen, outlined in black.
-    static constexpr DecodeSettings kDecoding{100, 100, true};
+    static constexpr DecodeSettings kDecoding = kSaverLook.decoding;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;

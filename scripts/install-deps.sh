@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev libpng-dev
   clang libclang-rt-14-dev
-  xvfb xdotool imagemagick x11-utils openbox
+  xvfb xdotool imagemagick x11-utils openbox xclip
   xscreensaver libxml2-utils procps
   fonts-dejavu-core fonts-liberation2 adwaita-icon-theme xdg-utils
   # the installed tree and the Debian package, checked with the desktop's own tools

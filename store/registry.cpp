@@ -22,7 +22,7 @@ struct TRegistry::Impl {
     {
         if (!current)
             return std::nullopt;
-        auto store = LoadStore(storePath);
+        auto store = ReadStore(storePath);
         if (!store)
             return std::nullopt;
         const Key* key = store->FindSection(*current);
@@ -67,7 +67,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
 
     if (!StoreWritable(impl_->storePath))
         return false;
-    auto store = LoadStore(impl_->storePath);
+    auto store = ReadStore(impl_->storePath);
     if (!store)
         return false;
     if (!store->KeyExists(target)) {

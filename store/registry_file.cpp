@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "core/file_descriptor.h"
+#include "core/files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,7 +25,7 @@ namespace {
 constexpr mode_t kNewFileMode = 0600;
 constexpr mode_t kNewFolderMode = 0700;
 // A hand-kept settings file is a few kilobytes; anything near this is not one.
-constexpr off_t kMaxStoreBytes = 64 << 20;
+constexpr std::size_t kMaxStoreBytes = 64 << 20;
 // Long enough for every honest writer (a write takes milliseconds), short enough that a
 // process holding the lock for good costs the user one failed write, not a hung program.
 constexpr auto kLockWait = std::chrono::seconds(2);
@@ -38,72 +39,6 @@ void ReportOnce(const std::string& message)
     std::lock_guard lock(mutex);
     if (reported.insert(message).second)
         std::fprintf(stderr, "nightglow: %s\n", message.c_str());
-}
-
-std::string FolderOf(const std::string& path)
-{
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Opened without blocking and checked after opening, so that a FIFO or a device put at the
-// store's path is refused instead of hanging the program or filling its memory.
-std::optional<std::string> ReadStoreText(const std::string& path, int fd)
-{
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        ReportOnce(path + ": cannot read: " + std::strerror(errno));
-        return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ReportOnce(path + ": settings store is not a regular file");
-        return std::nullopt;
-    }
-    const auto tooLarge = [&] {
-        ReportOnce(path + ": settings store is larger than 64 MB");
-        return std::nullopt;
-    };
-    if (info.st_size > kMaxStoreBytes)
-        return tooLarge();
-    std::string text;
-    text.reserve(static_cast<std::size_t>(info.st_size));
-    char buf[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0)
-            return text;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ReportOnce(path + ": cannot read: " + std::strerror(errno));
-            return std::nullopt;
-        }
-        text.append(buf, static_cast<std::size_t>(n));
-        if (text.size() > static_cast<std::size_t>(kMaxStoreBytes))
-            return tooLarge(); // it grew while we read
-    }
-}
-
-std::optional<Store> ReadStore(const std::string& path)
-{
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return Store{};
-        ReportOnce(path + ": cannot read: " + std::strerror(errno));
-        return std::nullopt;
-    }
-    auto text = ReadStoreText(path, fd.get());
-    if (!text)
-        return std::nullopt;
-    auto parsed = ParseStore(*text);
-    if (auto* error = std::get_if<ParseError>(&parsed)) {
-        ReportOnce(path + ":" + std::to_string(error->line) + ": cannot parse settings store: " + error->reason);
-        return std::nullopt;
-    }
-    return std::move(std::get<Store>(parsed));
 }
 
 // The lock lives in its own file because the store itself is replaced by rename, and a
@@ -148,7 +83,7 @@ bool MakeFolders(const std::string& folder)
         return S_ISDIR(info.st_mode);
     if (errno != ENOENT || folder == "/" || folder == ".")
         return false;
-    if (!MakeFolders(FolderOf(folder)))
+    if (!MakeFolders(ContainingFolder(folder)))
         return false;
     if (::mkdir(folder.c_str(), kNewFolderMode) != 0)
         return errno == EEXIST;                          // another process was quicker
@@ -163,7 +98,7 @@ bool StoreWritable(const std::string& path)
         return false;
     // The folder takes the replacement; a folder still missing will be made in the
     // nearest one that exists.
-    for (std::string folder = FolderOf(path);; folder = FolderOf(folder)) {
+    for (std::string folder = ContainingFolder(path);; folder = ContainingFolder(folder)) {
         struct stat info {};
         if (::stat(folder.c_str(), &info) == 0)
             return S_ISDIR(info.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
@@ -172,14 +107,34 @@ bool StoreWritable(const std::string& path)
     }
 }
 
-std::optional<Store> LoadStore(const std::string& path)
+std::optional<Store> ReadStore(const std::string& path)
 {
-    return ReadStore(path);
+    FileBytes text = ReadWholeFile(path, {.maxBytes = kMaxStoreBytes});
+    if (text.error == ENOENT || text.error == ENOTDIR)
+        return Store{};
+    if (text.error == EINVAL) {
+        ReportOnce(path + ": settings store is not a regular file");
+        return std::nullopt;
+    }
+    if (text.error == EFBIG) {
+        ReportOnce(path + ": settings store is larger than 64 MB");
+        return std::nullopt;
+    }
+    if (!text) {
+        ReportOnce(path + ": cannot read: " + std::strerror(text.error));
+        return std::nullopt;
+    }
+    auto parsed = ParseStore(text.bytes);
+    if (auto* error = std::get_if<ParseError>(&parsed)) {
+        ReportOnce(path + ":" + std::to_string(error->line) + ": cannot parse settings store: " + error->reason);
+        return std::nullopt;
+    }
+    return std::move(std::get<Store>(parsed));
 }
 
 bool UpdateStore(const std::string& path, const std::function<bool(Store&)>& change)
 {
-    if (!MakeFolders(FolderOf(path)))
+    if (!MakeFolders(ContainingFolder(path)))
         return false;
     FileDescriptor lock;
     if (!OpenLockFile(path, lock) || !LockWithin(lock.get()))
@@ -189,7 +144,7 @@ bool UpdateStore(const std::string& path, const std::function<bool(Store&)>& cha
     if (!store || !change(*store))
         return false;
     // Nothing is ever left half-written, and an existing store keeps its mode, owner and group.
-    const AtomicWriteOptions options{.newFileMode = kNewFileMode, .applyUmask = false, .lockExisting = false};
+    const AtomicWriteOptions options{.newFileMode = kNewFileMode, .applyUmask = false};
     return static_cast<bool>(WriteFileAtomically(path, FormatStore(*store), options));
     // The lock goes with its descriptor, after the rename.
 }

@@ -20,7 +20,7 @@ bool StoreWritable(const std::string& path);
 // The store as it is on disk now; a missing file is an empty store. Nothing when the
 // file cannot be read or parsed, is not a regular file or is larger than 64 MB; the
 // reason goes to stderr once per process.
-std::optional<Store> LoadStore(const std::string& path);
+std::optional<Store> ReadStore(const std::string& path);
 
 // Read-modify-write under an exclusive lock on "<path>.lock": `change` edits the store as
 // it is on disk now and returns false to abandon. The new text replaces the file

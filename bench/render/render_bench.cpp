@@ -4,6 +4,7 @@
 #include "core/frame_codec.h"
 #include "core/frame_list.h"
 #include "core/grid.h"
+#include "core/looks.h"
 #include "render/frame_painter.h"
 #include "render/palette.h"
 #include "render/render.h"
@@ -77,14 +78,11 @@ void BM_SceneToGifAgainstDecodeOnly(benchmark::State& state)
     const std::string output = TempName(".gif");
     for (auto _ : state) {
         const double start = CpuSeconds();
-        Canvas canvas(606, 354);
-        canvas.Pen.Color = clBlack;
-        canvas.Brush.Color = clBlack;
-        canvas.Rectangle(0, 0, 606, 354);
+        Canvas canvas = LookCanvas(kSaverLook);
         const int count = static_cast<int>(state.range(0));
         for (int i = 0; i < count; ++i) {
             TColor colour = clBlack;
-            restore_picture(canvas, frames.Get(i), DecodeSettings{100, 100, true}, colour);
+            restore_picture(canvas, frames.Get(i), kSaverLook.decoding, colour);
             benchmark::DoNotOptimize(canvas.Bits());
         }
         const double decoded = CpuSeconds();

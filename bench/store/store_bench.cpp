@@ -82,7 +82,7 @@ void Load(benchmark::State& state, int keys, int values)
 {
     StoreFile file(keys, values);
     for (auto _ : state) {
-        auto store = LoadStore(file.path());
+        auto store = ReadStore(file.path());
         if (!store)
             state.SkipWithError("store did not load");
         benchmark::DoNotOptimize(store);

@@ -23,6 +23,44 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
+// The writer's ordered steps as they happen, after the system calls themselves; can play a
+// file system without unnamed files.
+class RecordingCalls : public AtomicFileCalls {
+public:
+    explicit RecordingCalls(bool unnamedFiles = true) : unnamedFiles_(unnamedFiles) {}
+
+    int OpenUnnamed(int folder, mode_t mode) override
+    {
+        if (!unnamedFiles_) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return AtomicFileCalls::OpenUnnamed(folder, mode);
+    }
+    int Sync(int fd) override
+    {
+        struct stat info {};
+        ::fstat(fd, &info);
+        steps.push_back(S_ISDIR(info.st_mode) ? "sync folder" : "sync file");
+        return AtomicFileCalls::Sync(fd);
+    }
+    int Link(int fd, int folder, const char* as) override
+    {
+        steps.push_back("link");
+        return AtomicFileCalls::Link(fd, folder, as);
+    }
+    int Rename(int folder, const char* from, const char* to) override
+    {
+        steps.push_back("rename");
+        return AtomicFileCalls::Rename(folder, from, to);
+    }
+
+    std::vector<std::string> steps;
+
+private:
+    bool unnamedFiles_;
+};
+
 class AtomicFile : public ScratchFolder {
 protected:
     // Writes in a child under `limits`, ignoring SIGXFSZ as the programs do; nullopt when
@@ -284,6 +322,71 @@ TEST_F(AtomicFile, newFileModeFollowsTheOptions)
     const AtomicWriteResult missing = WriteFileAtomically(Path("no/folder"), "x");
     EXPECT_EQ(missing.status, AtomicWriteStatus::CannotCreate);
     EXPECT_EQ(missing.error, ENOENT);
+}
+
+// Both ways of making the content (unnamed, and named where the file system has no unnamed
+// files) for a new file and over an old one.
+TEST_F(AtomicFile, streamedPiecesAppearOnlyOnCommitAndAnAbandonedWriterLeavesNothing)
+{
+    for (const bool unnamedFiles : {true, false}) {
+        SCOPED_TRACE(unnamedFiles ? "unnamed content" : "named content");
+        RecordingCalls calls(unnamedFiles);
+        const std::string path = Path("out.gif");
+        {
+            AtomicFileWriter abandoned(path, {.calls = &calls});
+            ASSERT_TRUE(abandoned);
+            EXPECT_TRUE(abandoned.Write("never"));
+        }
+        EXPECT_EQ(Entries(dir_), Names{});
+
+        for (const char* old : {"", "old content"}) {
+            if (*old)
+                WriteBytes(path, old);
+            AtomicFileWriter writer(path, {.calls = &calls});
+            ASSERT_TRUE(writer);
+            EXPECT_TRUE(writer.Write("GIF89a"));
+            EXPECT_TRUE(writer.Write(std::string(100000, 'x')));
+            EXPECT_TRUE(writer.Write(""));
+            EXPECT_EQ(ReadBytes(path), old);
+            EXPECT_TRUE(writer.Commit());
+            EXPECT_EQ(ReadBytes(path), "GIF89a" + std::string(100000, 'x'));
+            EXPECT_EQ(Entries(dir_), Names{"out.gif"});
+            EXPECT_FALSE(writer.Write("late"));
+        }
+        {
+            AtomicFileWriter abandoned(path, {.calls = &calls});
+            EXPECT_TRUE(abandoned.Write("never"));
+        }
+        EXPECT_EQ(ReadBytes(path), "GIF89a" + std::string(100000, 'x'));
+        EXPECT_EQ(Entries(dir_), Names{"out.gif"});
+        fs::remove(path);
+    }
+}
+
+// The hidden temporary name must fit a folder entry whatever the target's length.
+TEST_F(AtomicFile, namesUpToTheFileSystemsLimitAreWrittenAndReplaced)
+{
+    for (const bool unnamedFiles : {true, false}) {
+        for (const std::size_t length : {240u, 250u, 251u, 255u}) {
+            SCOPED_TRACE((unnamedFiles ? "unnamed content, " : "named content, ") + std::to_string(length));
+            RecordingCalls calls(unnamedFiles);
+            const std::string name(length, 'n');
+            const std::string path = Path(name);
+            for (const char* content : {"first", "second"}) {
+                struct stat before {};
+                const bool existed = ::stat(path.c_str(), &before) == 0;
+                EXPECT_TRUE(WriteFileAtomically(path, content, {.calls = &calls}));
+                EXPECT_EQ(ReadBytes(path), content);
+                EXPECT_EQ(Entries(dir_), Names{name});
+                struct stat after {};
+                ASSERT_EQ(::stat(path.c_str(), &after), 0);
+                if (existed) {
+                    EXPECT_NE(after.st_ino, before.st_ino); // replaced whole, not written in place
+                }
+            }
+            fs::remove(path);
+        }
+    }
 }
 
 } // namespace

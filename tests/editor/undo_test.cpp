@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <random>
 
 namespace nightglow::editor::testing {
 namespace {
@@ -272,6 +273,7 @@ TEST_F(Undo, theNewestStepStaysWholeEvenAboveTheBound)
 
 TEST_F(Undo, keysMoveBetweenFramesButNotWhileATextFieldHasTheFocus)
 {
+    EXPECT_EQ(form->FrameCountLabel->text(), "of 0");
     const auto five = OpenFiveFrames();
     Key(Qt::Key_Right);
     Key(Qt::Key_Right);
@@ -369,6 +371,30 @@ TEST_F(Undo, savingMarksTheDocumentKept)
     Click(form->SpeedButton9);
     form->close();
     EXPECT_FALSE(QFile::exists(dir.filePath("state/nightglow/unsaved.ngq")));
+}
+
+TEST(FrameChanges, replacingALetterInEveryLineIsUndoneLetterForLetter)
+{
+    std::mt19937 random(3);
+    FrameList frames;
+    for (std::size_t length : {0, 7, 8, 63, 64, 65, 819, 820, 900})
+        frames.Add(std::string(length, 'A'));
+    frames.ForEachLineInPlace([&](std::span<char> line) {
+        for (char& letter : line)
+            letter = static_cast<char>('A' + random() % 4);
+    });
+    const std::string start = frames.Text();
+    FrameList expected;
+    expected.LoadFromText(start);
+    expected.ForEachLineInPlace([](std::span<char> line) { ReplaceLetter(line, 'B', 'C'); });
+
+    ReplaceLetterChange change('B', 'C');
+    change.Redo(frames);
+    EXPECT_EQ(frames.Text(), expected.Text());
+    change.Undo(frames);
+    EXPECT_EQ(frames.Text(), start);
+    change.Redo(frames);
+    EXPECT_EQ(frames.Text(), expected.Text());
 }
 
 } // namespace

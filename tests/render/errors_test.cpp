@@ -1,7 +1,11 @@
-// What the program says and the status it ends with when it cannot do what it is asked.
+// What the program says and the status it ends with when it cannot do what it is asked: a few
+// rows through the real program (status, standard error, nothing written); the parser's own
+// messages are checked in-process in options_test.cpp.
 #include "render_fixture.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace nightglow::render::test {
 namespace {
@@ -73,50 +77,10 @@ const ErrorCase kCases[] = {
      {"{scene}", "-o", "{dir}/a.gif", "--speed", "3"},
      2,
      "nightglow-render: unknown option '--speed'"},
-    {"noScene", {"-o", "{dir}/a.gif"}, 2, "nightglow-render: no scene file given"},
-    {"twoScenes",
-     {"{scene}", "{scene}", "-o", "{dir}/a.gif"},
-     2,
-     "nightglow-render: only one scene file, please ('{dir}/three.ngq')"},
-    {"noOutput", {"{scene}"}, 2, "nightglow-render: no output given (-o NAME.gif or -o NAME.png)"},
-    {"outputWithoutValue", {"{scene}", "-o"}, 2, "nightglow-render: option '-o' needs a value"},
-    {"otherExtension",
-     {"{scene}", "-o", "{dir}/a.jpg"},
-     2,
-     "nightglow-render: the output name must end in .gif or .png ('{dir}/a.jpg')"},
     {"fpsZero",
      {"{scene}", "-o", "{dir}/a.gif", "--fps", "0"},
      2,
      "nightglow-render: invalid frame rate '0' (1 to 100)"},
-    {"fpsTooHigh",
-     {"{scene}", "-o", "{dir}/a.gif", "--fps=101"},
-     2,
-     "nightglow-render: invalid frame rate '101' (1 to 100)"},
-    {"fpsNotANumber",
-     {"{scene}", "-o", "{dir}/a.gif", "--fps", "ten"},
-     2,
-     "nightglow-render: invalid frame rate 'ten' (1 to 100)"},
-    {"fpsNegative",
-     {"{scene}", "-o", "{dir}/a.gif", "--fps", "-5"},
-     2,
-     "nightglow-render: invalid frame rate '-5' (1 to 100)"},
-    {"scaleNine", {"{scene}", "-o", "{dir}/a.gif", "--scale", "9"}, 2, "nightglow-render: invalid scale '9' (1 to 8)"},
-    {"loopTooLong",
-     {"{scene}", "-o", "{dir}/a.gif", "--loop", "65536"},
-     2,
-     "nightglow-render: invalid loop count '65536' (0 to 65535)"},
-    {"badLook",
-     {"{scene}", "-o", "{dir}/a.gif", "--look", "player"},
-     2,
-     "nightglow-render: invalid look 'player' (saver or editor)"},
-    {"rangeBackwards",
-     {"{scene}", "-o", "{dir}/a.gif", "--frames", "3-2"},
-     2,
-     "nightglow-render: invalid frame range '3-2' (the first frame comes after the last)"},
-    {"rangeFromZero",
-     {"{scene}", "-o", "{dir}/a.gif", "--frames", "0-2"},
-     2,
-     "nightglow-render: invalid frame range '0' (1 to 1000000000)"},
     {"rangePastTheEnd",
      {"{scene}", "-o", "{dir}/a.gif", "--frames", "2-4"},
      2,
@@ -125,35 +89,10 @@ const ErrorCase kCases[] = {
      {"{scene}", "-o", "{dir}/a.png", "--frame", "9"},
      2,
      "nightglow-render: frame 9 is past the end of the scene, which has 3 frames"},
-    {"frameAndFrames",
-     {"{scene}", "-o", "{dir}/a.gif", "--frame", "1", "--frames", "1-2"},
+    {"lastFramePastTheEnd",
+     {"{scene}", "-o", "{dir}/a.png", "--frame", "1000000000"},
      2,
-     "nightglow-render: --frame and --frames cannot be used together"},
-    {"rangeIntoOnePng",
-     {"{scene}", "-o", "{dir}/a.png", "--frames", "1-2"},
-     2,
-     "nightglow-render: a PNG picture holds one frame: choose it with --frame N, or number the name (frame-%04d.png)"},
-    {"numberedGif",
-     {"{scene}", "-o", "{dir}/f%d.gif"},
-     2,
-     "nightglow-render: a numbered output name is for PNG pictures; a GIF holds every frame in one file"},
-    {"stringConversion",
-     {"{scene}", "-o", "{dir}/%s.png"},
-     2,
-     "nightglow-render: the output name '{dir}/%s.png' may hold one number conversion such as %d or %04d, and %% for a "
-     "per cent sign"},
-    {"countConversion",
-     {"{scene}", "-o", "{dir}/%n%d.png"},
-     2,
-     "nightglow-render: the output name '{dir}/%n%d.png' may hold one number conversion such as %d or %04d, and %% for "
-     "a "
-     "per cent sign"},
-    {"twoConversions",
-     {"{scene}", "-o", "{dir}/%d-%d.png"},
-     2,
-     "nightglow-render: the output name '{dir}/%d-%d.png' may hold one number conversion such as %d or %04d, and %% "
-     "for "
-     "a per cent sign"},
+     "nightglow-render: frame 1000000000 is past the end of the scene, which has 3 frames"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Errors, ::testing::ValuesIn(kCases),
@@ -172,14 +111,22 @@ TEST_F(RenderTest, shouldPrintHelpAndVersionOnStandardOutput)
 
 TEST_F(RenderTest, shouldLeaveAnUnwritableOutputAlone)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write anywhere";
+    // Root may write anywhere: as root the render runs as nobody, in a folder of nobody's.
+    const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
     const std::string scene = WriteScene("s.ngq", {RandomLine(1)});
     WriteScene("old.gif", {"old"});
     ::chmod(Path("old.gif").c_str(), 0444);
-    const RunResult run = RunRender({scene, "-o", Path("old.gif")});
+    std::vector<std::string> argv{NIGHTGLOW_RENDER_PROGRAM, scene, "-o", Path("old.gif")};
+    if (nobody) {
+        ASSERT_EQ(::chmod(scene.c_str(), 0644), 0);
+        ASSERT_EQ(::chown(dir_.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chown(Path("old.gif").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        argv.insert(argv.begin(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    }
+    const RunResult run = RunProgram(argv);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "nightglow-render: Cannot create file " + Path("old.gif") + ".\n");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"old.gif", "s.ngq"}));
 }
 
 } // namespace

@@ -196,5 +196,16 @@ TEST_F(GifOutput, shouldDrawTheEditorsCarriedColourForCharactersThatAreNoLetters
     EXPECT_TRUE(CellsShow(saver.shown[0], std::string(kGridCells, 'A'), false));
 }
 
+TEST_F(GifOutput, shouldCarryIntoARangeWhatTheDrawnCellsOfTheFramesBeforeItLeft)
+{
+    // Frame 1 draws red in all 820 cells; its blue letters lie past them and draw nothing.
+    // Frame 2 starts with ten cells without a letter: red, whatever frame 2 itself holds later.
+    const std::string second = std::string(10, ' ') + std::string(kGridCells - 10, 'C');
+    scene_ = WriteScene("long.ngq", {std::string(kGridCells, 'D') + std::string(80, 'E'), second});
+    const Gif editor = Render({"--look", "editor", "--frames", "2-2"});
+    ASSERT_EQ(editor.shown.size(), 1u);
+    EXPECT_TRUE(CellsShow(editor.shown[0], std::string(10, 'D') + second.substr(10), true));
+}
+
 } // namespace
 } // namespace nightglow::render::test

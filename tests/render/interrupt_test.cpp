@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -32,21 +33,26 @@ protected:
         scene_ = WriteScene("long.ngq", lines);
     }
 
-    // Starts a render into show.gif and returns once its temporary file is being written.
-    pid_t StartAndWaitForTemporaryFile()
+    // Starts a render into show.gif and returns once it is writing the new content: a file
+    // without a name in the test's folder (O_TMPFILE shows as "folder/#inode (deleted)"), or a
+    // hidden one where the file system has no unnamed files.
+    pid_t StartAndWaitForNewContent()
     {
         const pid_t pid = StartRender({scene_, "-o", Path("show.gif"), "--quiet"});
         EXPECT_GT(pid, 0);
+        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < deadline) {
-            for (const std::string& name : Files())
-                if (name.rfind(".show.gif.", 0) == 0) {
+            std::error_code ignored;
+            for (const auto& fd : std::filesystem::directory_iterator(fds, ignored))
+                if (const std::string to = std::filesystem::read_symlink(fd.path(), ignored).string();
+                    to.rfind(dir_ + "/#", 0) == 0 || to.rfind(dir_ + "/.show.gif.", 0) == 0) {
                     std::this_thread::sleep_for(200ms); // well into the frames
                     return pid;
                 }
             std::this_thread::sleep_for(5ms);
         }
-        ADD_FAILURE() << "no temporary file appeared";
+        ADD_FAILURE() << "the render never started writing";
         return pid;
     }
 
@@ -61,42 +67,29 @@ protected:
     std::string scene_;
 };
 
-std::string Content(const std::string& path)
+TEST_F(Interrupted, shouldLeaveNothingWhenEndedByASignal)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-TEST_F(Interrupted, shouldLeaveNoFileUnderTheNameWhenKilled)
-{
-    const pid_t pid = StartAndWaitForTemporaryFile();
-    ASSERT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the render ended before it could be killed";
-    ::kill(pid, SIGKILL);
-    EXPECT_EQ(Reap(pid), 128 + SIGKILL);
-    for (const std::string& name : Files())
-        EXPECT_NE(name, "show.gif");
+    // Whatever ends it, and whether it could clean up or not: no file under the name, no
+    // temporary file beside it.
+    for (int signal : {SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGUSR1, SIGALRM}) {
+        const pid_t pid = StartAndWaitForNewContent();
+        ASSERT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the render ended before it could be stopped";
+        ::kill(pid, signal);
+        EXPECT_EQ(Reap(pid), 128 + signal);
+        EXPECT_EQ(Files(), (std::vector<std::string>{"long.ngq"})) << "signal " << signal;
+    }
 }
 
 TEST_F(Interrupted, shouldKeepTheOldFileWhole)
 {
     WriteScene("show.gif", {"the old show"});
     const std::string old = Content(Path("show.gif"));
-    const pid_t pid = StartAndWaitForTemporaryFile();
+    const pid_t pid = StartAndWaitForNewContent();
     ASSERT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the render ended before it could be killed";
     ::kill(pid, SIGKILL);
     Reap(pid);
     EXPECT_EQ(Content(Path("show.gif")), old);
-}
-
-TEST_F(Interrupted, shouldRemoveItsTemporaryFileWhenTerminated)
-{
-    for (int signal : {SIGTERM, SIGINT}) {
-        const pid_t pid = StartAndWaitForTemporaryFile();
-        ASSERT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the render ended before it could be stopped";
-        ::kill(pid, signal);
-        EXPECT_EQ(Reap(pid), 128 + signal);
-        EXPECT_EQ(Files(), (std::vector<std::string>{"long.ngq"})) << "signal " << signal;
-    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"long.ngq", "show.gif"}));
 }
 
 // Runs a render with standard error on a pseudo-terminal and returns what it printed there.

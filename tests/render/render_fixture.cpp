@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -57,41 +56,46 @@ std::vector<std::string> RenderTest::Files() const
 
 namespace {
 
-std::vector<char*> Argv(std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(NIGHTGLOW_RENDER_PROGRAM));
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    return argv;
-}
-
-int Spawn(std::vector<std::string> args, const std::string& outPath, const std::string& errPath)
+// Starts argv[0] (searched on PATH when it has no slash) with these streams.
+int Spawn(std::vector<std::string> argv, const std::string& outPath, const std::string& errPath,
+          const std::string& inPath = "/dev/null")
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv = Argv(args);
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, NIGHTGLOW_RENDER_PROGRAM, &actions, nullptr, argv.data(), environ);
+    const int rc = ::posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }
 
-std::string Slurp(const std::string& path)
+std::vector<std::string> RenderArgv(const std::vector<std::string>& args)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::vector<std::string> argv{NIGHTGLOW_RENDER_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
 }
 
 } // namespace
 
-RunResult RunRender(const std::vector<std::string>& args)
+std::string Content(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+RunResult RunRender(const std::vector<std::string>& args, const std::string& input)
+{
+    return RunProgram(RenderArgv(args), input);
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& input)
 {
     char folder[] = "/tmp/nightglow-render-run-XXXXXX";
     RunResult run;
@@ -99,12 +103,12 @@ RunResult RunRender(const std::vector<std::string>& args)
         return run;
     const std::string out = std::string(folder) + "/out";
     const std::string err = std::string(folder) + "/err";
-    const pid_t pid = Spawn(args, out, err);
+    const pid_t pid = Spawn(argv, out, err, input);
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = Slurp(out);
-    run.err = Slurp(err);
+    run.out = Content(out);
+    run.err = Content(err);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return run;
@@ -112,7 +116,7 @@ RunResult RunRender(const std::vector<std::string>& args)
 
 int StartRender(const std::vector<std::string>& args)
 {
-    return Spawn(args, "/dev/null", "/dev/null");
+    return Spawn(RenderArgv(args), "/dev/null", "/dev/null");
 }
 
 Gif ReadGif(const std::string& path)

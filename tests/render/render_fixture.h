@@ -25,14 +25,20 @@ protected:
     std::string dir_;
 };
 
+// A file's bytes; empty when it cannot be read.
+std::string Content(const std::string& path);
+
 struct RunResult {
     int status = -1; // exit status, or 128 + signal
     std::string out;
     std::string err;
 };
 
-// Runs the real nightglow-render with these arguments and waits for it.
-RunResult RunRender(const std::vector<std::string>& args);
+// Runs a program (found on PATH when the name has no slash) and waits for it; standard input
+// is the file `input`.
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& input = "/dev/null");
+// Runs the real nightglow-render with these arguments.
+RunResult RunRender(const std::vector<std::string>& args, const std::string& input = "/dev/null");
 // Starts it without waiting; standard output and error go to /dev/null.
 int StartRender(const std::vector<std::string>& args);
 

@@ -1,0 +1,93 @@
+#include "core/files.h"
+
+#include "core/file_descriptor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nightglow {
+
+std::string ContainingFolder(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+FileBytes ReadWholeFile(const std::string& path, const ReadFileOptions& options)
+{
+    FileBytes result;
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat info {};
+    if (!file || ::fstat(file.get(), &info) != 0) {
+        result.error = errno;
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.error = EINVAL;
+        return result;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > options.maxBytes) {
+        result.error = EFBIG;
+        return result;
+    }
+
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::string& bytes = result.bytes;
+    std::size_t filled = 0;
+    bool roomForAll = false;
+    for (;;) {
+        // Room for the whole file once the first piece showed it does not end at once; only
+        // the pages filled cost memory.
+        if (!roomForAll && filled > 0) {
+            roomForAll = true;
+            const auto claimed = static_cast<std::size_t>(info.st_size);
+            if (claimed > bytes.capacity()) {
+                try {
+                    bytes.reserve(std::min(claimed, options.maxBytes) + 1);
+                } catch (const std::bad_alloc&) {
+                    // no room for what the file claims: grow as the bytes arrive
+                }
+            }
+        }
+        // Within the room there is, so that the last piece never moves the whole text.
+        const std::size_t room = roomForAll && bytes.capacity() > filled ? bytes.capacity() - filled : 0;
+        const std::size_t piece = room > 0 ? std::min(room, kPiece) : kPiece;
+        bytes.resize(filled + piece);
+        const ssize_t n = ::read(file.get(), bytes.data() + filled, piece);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result.error = errno; // a read failure must not pass for a shorter file
+            bytes.clear();
+            return result;
+        }
+        const auto got = static_cast<std::size_t>(n);
+        if (options.stopAt >= 0) {
+            if (const void* stop = std::memchr(bytes.data() + filled, options.stopAt, got)) {
+                bytes.resize(static_cast<std::size_t>(static_cast<const char*>(stop) - bytes.data()));
+                break;
+            }
+        }
+        filled += got;
+        if (filled > options.maxBytes) {
+            result.error = EFBIG;
+            bytes.clear();
+            return result;
+        }
+        if (got == 0) {
+            bytes.resize(filled);
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace nightglow

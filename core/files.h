@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace nightglow {
+
+// The folder that holds `path`, as the path spells it: "." for a bare name, "/" for a name in
+// the root folder.
+std::string ContainingFolder(const std::string& path);
+
+// A whole file's bytes, or why they could not be had.
+struct FileBytes {
+    std::string bytes;
+    // errno of the failure, 0 when read: EINVAL when the path names no regular file, EFBIG
+    // when the file holds more than the limit.
+    int error = 0;
+
+    explicit operator bool() const { return error == 0; }
+};
+
+struct ReadFileOptions {
+    std::size_t maxBytes = SIZE_MAX;
+    // Reading stops before the first byte of this value, when given (0 to 255).
+    int stopAt = -1;
+};
+
+// Reads a regular file from its first byte to its end, in pieces, never blocking on a FIFO
+// or a device. Memory follows what is read, not the size the file claims: a sparse file that
+// ends early at `stopAt` costs only the pieces read.
+FileBytes ReadWholeFile(const std::string& path, const ReadFileOptions& options = {});
+
+} // namespace nightglow

@@ -1,0 +1,186 @@
+// Where the output goes: written through the core's atomic writer as Save writes scenes, never
+// over the scene itself, whatever the name's length, the file's mode or a file-size limit.
+#include "render_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nightglow::render::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Output : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        lines_ = {RandomLine(21), RandomLine(22), RandomLine(23)};
+    }
+
+    std::vector<std::string> lines_;
+};
+
+TEST_F(Output, shouldRefuseAnOutputThatIsTheSceneUnderAnyName)
+{
+    struct Case {
+        const char* name;
+        const char* scene;  // the scene's file name in the folder
+        const char* output; // as given to -o
+        const char* alias;  // made to point at the scene first: a link or a hard link
+        bool hardLink;
+        const char* refused; // the name the message gives
+    };
+    const Case cases[] = {
+        {"sceneNamedLikeThePicture", "scene.png", "scene.png", nullptr, false, "scene.png"},
+        {"numberedNameOfTheSecondFrame", "show-2.png", "show-%d.png", nullptr, false, "show-2.png"},
+        {"linkToTheScene", "scene.ngq", "link.gif", "link.gif", false, "link.gif"},
+        {"hardLinkOfTheScene", "scene.ngq", "hard.gif", "hard.gif", true, "hard.gif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        const std::string scene = WriteScene(c.scene, lines_);
+        if (c.alias && c.hardLink)
+            fs::create_hard_link(scene, Path(c.alias));
+        else if (c.alias)
+            fs::create_symlink(scene, Path(c.alias));
+        const std::string sceneBytes = Content(scene);
+        const auto before = Files();
+
+        const RunResult run = RunRender({scene, "-o", Path(c.output)});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+                  "nightglow-render: the output '" + Path(c.refused) + "' is the scene file itself");
+        EXPECT_EQ(Content(scene), sceneBytes);
+        EXPECT_EQ(Files(), before); // not even the numbered names before the scene's
+    }
+}
+
+TEST_F(Output, shouldRefuseAnOutputThatIsTheFileOnStandardInput)
+{
+    const std::string scene = WriteScene("scene.gif", lines_);
+    const RunResult run = RunRender({"-", "-o", scene}, scene);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(Content(scene).size(), 3 * (820 + 2u));
+}
+
+TEST_F(Output, shouldKeepTheModeOfTheFileItReplaces)
+{
+    const std::string scene = WriteScene("s.ngq", lines_);
+    for (const mode_t mode : {0600, 0640}) {
+        ASSERT_EQ(RunRender({scene, "-o", Path("show.gif")}).status, 0);
+        ASSERT_EQ(::chmod(Path("show.gif").c_str(), mode), 0);
+        ASSERT_EQ(RunRender({scene, "-o", Path("show.gif"), "--fps", "5"}).status, 0);
+        struct stat info {};
+        ASSERT_EQ(::stat(Path("show.gif").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(ReadGif(Path("show.gif")).frames.at(0).delay, 20); // the new content
+    }
+}
+
+TEST_F(Output, shouldWriteTheFileALinkPointsTo)
+{
+    const std::string scene = WriteScene("s.ngq", lines_);
+    fs::create_directory(Path("shows"));
+    WriteScene("shows/winter.gif", {"old"});
+    fs::create_symlink("shows/winter.gif", Path("latest.gif"));
+
+    const RunResult run = RunRender({scene, "-o", Path("latest.gif")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(Path("latest.gif")));
+    EXPECT_EQ(ReadGif(Path("shows/winter.gif")).frames.size(), 3u);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"latest.gif", "s.ngq", "shows"}));
+}
+
+TEST_F(Output, shouldRefuseALinkPlantedByAnotherUserInASharedStickyFolder)
+{
+    const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (!nobody)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    const std::string scene = WriteScene("s.ngq", lines_);
+    const std::string shared = Path("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0); // root's, like /tmp
+    const std::string victim = WriteScene("bashrc", {"precious"});
+    const std::string link = shared + "/show.gif";
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(::lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    const RunResult run = RunRender({scene, "-o", link});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "nightglow-render: Cannot create file " + link + ".\n");
+    EXPECT_EQ(Content(victim), "precious\r\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::directory_iterator(shared)->path().filename(), "show.gif");
+}
+
+TEST_F(Output, shouldTakeNamesUpToTheFileSystemsLimit)
+{
+    const std::string scene = WriteScene("s.ngq", lines_);
+    for (const std::size_t length : {240u, 250u, 251u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".gif";
+        const RunResult run = RunRender({scene, "-o", Path(name)});
+        EXPECT_EQ(run.status, 0) << length << ": " << run.err;
+        EXPECT_EQ(ReadGif(Path(name)).frames.size(), 3u) << length;
+        fs::remove(Path(name));
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"s.ngq"}));
+}
+
+TEST_F(Output, shouldReportAFileSizeLimitAndLeaveNothing)
+{
+    // Random frames: far more than 8 KB of GIF.
+    std::vector<std::string> lines;
+    for (unsigned i = 0; i < 40; ++i)
+        lines.push_back(RandomLine(i));
+    const std::string scene = WriteScene("s.ngq", lines);
+    WriteScene("show.gif", {"old"});
+    const auto before = Files();
+
+    // The limit passes to the child as ulimit -f does; this process writes nothing meanwhile.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const rlimit small{8192, old.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const RunResult run = RunRender({scene, "-o", Path("show.gif")});
+    ::setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "nightglow-render: Stream write error.\n");
+    EXPECT_EQ(Content(Path("show.gif")), "old\r\n");
+    EXPECT_EQ(Files(), before);
+}
+
+// The scene "-" is read from standard input exactly as a file: here through a pipe.
+TEST_F(Output, shouldReadTheSceneFromStandardInputAsAFile)
+{
+    // Line ends of every kind, and a NUL that ends the scene.
+    const std::string text = lines_[0] + "\r\n" + lines_[1] + "\n" + lines_[2] + "\r" + std::string(1, '\0') + "junk";
+    const std::string scene = Path("s.ngq");
+    std::ofstream(scene, std::ios::binary) << text;
+    ASSERT_EQ(RunRender({scene, "-o", Path("file.gif")}).status, 0);
+
+    const std::string pipe = Path("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(pipe, std::ios::binary) << text; });
+    const RunResult run = RunRender({"-", "-o", Path("piped.gif")}, pipe);
+    writer.join();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadGif(Path("piped.gif")).frames.size(), 3u);
+    EXPECT_EQ(Content(Path("piped.gif")), Content(Path("file.gif")));
+
+    const RunResult empty = RunRender({"-", "-o", Path("empty.gif")});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "nightglow-render: There is nothing to render.\n");
+}
+
+} // namespace
+} // namespace nightglow::render::test
