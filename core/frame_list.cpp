@@ -24,6 +24,8 @@ void FrameList::Put(int index, std::string_view line)
     unused_ += spans_[static_cast<std::size_t>(index)].size;
     spans_.Set(static_cast<std::size_t>(index), {offset, line.size()});
     CompactWhenMostlyUnused();
+    if (listener_)
+        listener_->LinesChanged(index, 1);
 }
 
 int FrameList::Add(std::string_view line)
@@ -31,6 +33,8 @@ int FrameList::Add(std::string_view line)
     ++revision_;
     const std::size_t offset = Append(line);
     spans_.Append({offset, line.size()});
+    if (listener_)
+        listener_->LinesInserted(Count() - 1, 1);
     return Count() - 1;
 }
 
@@ -41,6 +45,8 @@ void FrameList::Delete(int index)
     unused_ += spans_[static_cast<std::size_t>(index)].size;
     spans_.Erase(static_cast<std::size_t>(index));
     CompactWhenMostlyUnused();
+    if (listener_)
+        listener_->LinesRemoved(index, 1);
 }
 
 void FrameList::Clear()
@@ -49,6 +55,8 @@ void FrameList::Clear()
     std::string().swap(bytes_);
     spans_.Clear();
     unused_ = 0;
+    if (listener_)
+        listener_->LinesReset();
 }
 
 void FrameList::CheckIndex(int index) const
@@ -116,6 +124,7 @@ FrameList FrameList::Copy(int at, int count) const
 void FrameList::SwapRange(int at, int count, FrameList& lines)
 {
     CheckRange(at, count);
+    const int before = Count();
     const std::uint64_t revision = std::max(revision_, lines.revision_) + 1;
     if (at == 0 && count == Count()) {
         std::swap(bytes_, lines.bytes_);
@@ -147,6 +156,18 @@ void FrameList::SwapRange(int at, int count, FrameList& lines)
     }
     revision_ = revision;
     lines.revision_ = revision;
+    if (!listener_)
+        return;
+    const int inserted = Count() - (before - count); // how many lines took the range's place
+    if (inserted == count) {
+        if (count > 0)
+            listener_->LinesChanged(at, count);
+        return;
+    }
+    if (count > 0)
+        listener_->LinesRemoved(at, count);
+    if (inserted > 0)
+        listener_->LinesInserted(at, inserted);
 }
 
 void FrameList::Permute(std::span<const int> order)
@@ -165,6 +186,8 @@ void FrameList::Permute(std::span<const int> order)
     }
     spans_ = std::move(permuted);
     ++revision_;
+    if (listener_ && Count() > 0)
+        listener_->LinesChanged(0, Count());
 }
 
 void FrameList::LoadFromText(std::string content)
@@ -186,6 +209,8 @@ void FrameList::LoadFromText(std::string content)
     spans_ = std::move(spans);
     unused_ = bytes_.size() - used;
     ++revision_;
+    if (listener_)
+        listener_->LinesReset();
 }
 
 std::string FrameList::Text() const

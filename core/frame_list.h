@@ -11,6 +11,18 @@
 
 namespace nightglow {
 
+// Told of every change to a frame list once it is made: a view of the list follows it.
+class FrameListListener {
+public:
+    virtual void LinesInserted(int first, int count) = 0;
+    virtual void LinesRemoved(int first, int count) = 0;
+    virtual void LinesChanged(int first, int count) = 0; // the same number of lines, new content
+    virtual void LinesReset() = 0;                       // cleared or loaded: anything may have changed
+
+protected:
+    ~FrameListListener() = default;
+};
+
 // An ordered list of frame lines (byte strings) with its scene file.
 // Positions are 0-based; a bad position raises "List index out of bounds".
 //
@@ -53,13 +65,27 @@ public:
             const Span span = spans_[i];
             fn(std::span<char>(bytes_.data() + span.offset, span.size));
         }
+        if (listener_)
+            listener_->LinesChanged(0, Count());
     }
     // The lines of a scene file's text, read as LoadFromFile reads a file; and the text
     // SaveToFile writes.
     void LoadFromText(std::string text);
     std::string Text() const;
 
+    // One listener at a time, nullptr for none; a copy of the list has none.
+    void SetListener(FrameListListener* listener) { listener_.listener = listener; }
+
 private:
+    struct ListenerSlot {
+        FrameListListener* listener = nullptr;
+        ListenerSlot() = default;
+        ListenerSlot(const ListenerSlot&) noexcept {}
+        ListenerSlot& operator=(const ListenerSlot&) noexcept { return *this; }
+        FrameListListener* operator->() const { return listener; }
+        explicit operator bool() const { return listener != nullptr; }
+    };
+
     void CheckIndex(int index) const;
     void CheckRange(int at, int count) const;
     std::size_t Append(std::string_view line);
@@ -69,6 +95,7 @@ private:
     SpanTable<std::uint32_t> spans_;
     std::size_t unused_ = 0; // bytes of bytes_ that no line refers to any more
     std::uint64_t revision_ = 0;
+    ListenerSlot listener_;
 };
 
 } // namespace nightglow

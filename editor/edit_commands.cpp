@@ -87,11 +87,6 @@ void TForm1::RunCommand(void (TForm1::*handler)())
     Guard(this, [&] {
         if (handler == &TForm1::New1Click) {
             history_->RecordDocument(tr("New"), [this] { New1Click(); });
-        } else if (handler == &TForm1::Open1Click) {
-            const std::uint64_t revision = frames_.Revision();
-            history_->RecordDocument(tr("Open"), [this] { Open1Click(); });
-            if (frames_.Revision() != revision)
-                MarkSaved();
         } else if (handler == &TForm1::Add1Click) {
             history_->Record(tr("Add"), frames_.Count(), 0, [this] { Add1Click(); });
         } else if (handler == &TForm1::UpdateClick) {
@@ -210,6 +205,7 @@ void TForm1::BuildStatusBarAdditions()
     CellLabel->setObjectName(QStringLiteral("CellLabel"));
     CellLabel->setGeometry(365, 3, 150, 17);
     Image2->setMouseTracking(true);
+    RefreshStatus();
 }
 
 void TForm1::RefreshStatus()

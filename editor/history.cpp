@@ -6,6 +6,8 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace nightglow::editor {
 
@@ -102,30 +104,61 @@ ReorderChange::ReorderChange(std::vector<int> order) : order_(std::move(order)),
         inverse_.at(static_cast<std::size_t>(order_[i])) = static_cast<int>(i);
 }
 
+// The marks hold a bit for each grid letter: each line starts a word of its own, 64 letters
+// to a word (13 words for 820 letters).
 void ReplaceLetterChange::Redo(FrameList& frames)
 {
-    const bool first = marks_.empty();
-    std::size_t at = 0;
+    if (marked_) {
+        Put(frames, to_);
+        return;
+    }
+    marked_ = true;
+    marks_.reserve(static_cast<std::size_t>(frames.Count()) * ((kGridCells + 63) / 64));
     frames.ForEachLineInPlace([&](std::span<char> line) {
-        const std::size_t cells = std::min<std::size_t>(line.size(), kGridCells);
-        if (first)
-            marks_.resize(at + cells);
-        for (std::size_t i = 0; i < cells; ++i)
-            if (first ? line[i] == from_ : static_cast<bool>(marks_[at + i]))
-                marks_[at + i] = true, line[i] = to_;
-        at += cells;
+        line = line.first(std::min<std::size_t>(line.size(), kGridCells));
+        for (std::size_t at = 0; at < line.size(); at += 64) {
+            const std::span<char> part = line.subspan(at, std::min<std::size_t>(64, line.size() - at));
+            marks_.push_back(0);
+            std::uint64_t& word = marks_.back();
+            std::size_t i = 0;
+            static_assert(std::endian::native == std::endian::little, "letter i is byte i of a load");
+            // Eight letters at a time: a byte is 0x80 where the letter equals `from`, exactly
+            // (no borrow crosses bytes), and its bits gather into one byte of the word.
+            constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+            const std::uint64_t from = 0x0101010101010101ull * static_cast<unsigned char>(from_);
+            const std::uint64_t flip = 0x0101010101010101ull * static_cast<unsigned char>(from_ ^ to_);
+            for (; i + 8 <= part.size(); i += 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, part.data() + i, 8);
+                const std::uint64_t x = eight ^ from;
+                const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7); // 0x80 at each hit
+                const std::uint64_t ones = zero >> 7;
+                eight ^= flip & (ones * 0xFF);
+                std::memcpy(part.data() + i, &eight, 8);
+                word |= ((ones * 0x0102040810204080ull) >> 56) << i;
+            }
+            for (; i < part.size(); ++i) {
+                const bool hit = part[i] == from_;
+                part[i] = hit ? to_ : part[i];
+                word |= std::uint64_t{hit} << i;
+            }
+        }
     });
 }
 
 void ReplaceLetterChange::Undo(FrameList& frames)
 {
-    std::size_t at = 0;
+    Put(frames, from_);
+}
+
+void ReplaceLetterChange::Put(FrameList& frames, char letter) const
+{
+    std::size_t word = 0;
     frames.ForEachLineInPlace([&](std::span<char> line) {
         const std::size_t cells = std::min<std::size_t>(line.size(), kGridCells);
-        for (std::size_t i = 0; i < cells; ++i)
-            if (marks_[at + i])
-                line[i] = from_;
-        at += cells;
+        for (std::size_t at = 0; at < cells; at += 64)
+            for (std::uint64_t bits = marks_[word++]; bits != 0; bits &= bits - 1)
+                line[at + static_cast<std::size_t>(std::countr_zero(bits))] = letter;
     });
 }
 
@@ -144,8 +177,8 @@ public:
         , after_(std::move(after))
     {
         bytes_ = sizeof(*this) + (change_ ? change_->Bytes() : 0);
-        // A picture shared with the step before is counted there.
-        bytes_ += after_.picture->Bytes();
+        // Both pictures, even where one is shared with the next step: the bound errs on the safe side.
+        bytes_ += before_.picture->Bytes() + after_.picture->Bytes();
         history_.Account(static_cast<std::ptrdiff_t>(bytes_));
     }
     ~Step() override { history_.Account(-static_cast<std::ptrdiff_t>(bytes_)); }
@@ -217,6 +250,14 @@ bool History::CanUndo() const
     return step && !step->Dropped();
 }
 
+int History::UndoableSteps() const
+{
+    int steps = 0;
+    for (int i = stack_.index() - 1; i >= 0 && !StepAt(stack_, i)->Dropped(); --i)
+        ++steps;
+    return steps;
+}
+
 void History::Undo()
 {
     EndStroke();
@@ -270,7 +311,7 @@ void History::Push(const QString& text, std::unique_ptr<FrameChange> change, Win
 // Oldest first, never the step just pushed.
 void History::Trim()
 {
-    for (int i = 0; bytes_ > kByteLimit && i < stack_.index() - 1; ++i) {
+    for (int i = 0; bytes_ > byteLimit_ && i < stack_.index() - 1; ++i) {
         auto* step = const_cast<Step*>(StepAt(stack_, i));
         if (!step->Dropped())
             step->Drop();

@@ -111,11 +111,13 @@ public:
     ReplaceLetterChange(char from, char to) : from_(from), to_(to) {}
     void Undo(FrameList& frames) override;
     void Redo(FrameList& frames) override;
-    std::size_t Bytes() const override { return marks_.capacity() / 8; }
+    std::size_t Bytes() const override { return marks_.capacity() * sizeof(std::uint64_t); }
 
 private:
+    void Put(FrameList& frames, char letter) const; // at every marked letter
     char from_, to_;
-    std::vector<bool> marks_; // filled by the first Redo
+    bool marked_ = false;
+    std::vector<std::uint64_t> marks_; // a bit a grid letter, set by the first Redo
 };
 
 // The editor's undo history, on Qt's QUndoStack. Every step keeps what it changed and the
@@ -136,6 +138,9 @@ public:
     void Undo();
     void Redo();
     std::size_t Bytes() const { return bytes_; }
+    std::size_t ByteLimit() const { return byteLimit_; }
+    void SetByteLimit(std::size_t bytes) { byteLimit_ = bytes; }
+    int UndoableSteps() const; // steps that undo can still take back
 
     // Runs `change` (one of the window's handlers) and keeps what it did as one step. It may
     // replace `count` lines from `at` (clamped to the list) by any number of lines. Nothing
@@ -170,6 +175,7 @@ private:
     TForm1& form_;
     QUndoStack stack_;
     std::size_t bytes_ = 0;
+    std::size_t byteLimit_ = kByteLimit;
     std::shared_ptr<const PictureState> lastPicture_; // shared with the newest step
     std::unique_ptr<WindowState> stroke_;             // state at the press of an open stroke
 };

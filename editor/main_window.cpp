@@ -120,6 +120,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     connect(Image2, &platform::TImage::mouseMove, this,
             [this](Qt::MouseButtons buttons, int x, int y) { Guard(this, [&] { Image2MouseMove(buttons, x, y); }); });
     connect(Image2, &platform::TImage::mouseUp, this, [this](Qt::MouseButton, int, int) { Image2MouseUp(); });
+    BuildViewControls(layout);
 
     BuildStatusBar(client);
     layout->addWidget(Panel1);
@@ -128,6 +129,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     // The reference size; the window system chooses the position.
     resize(kReferenceClientWidth, kReferenceClientHeight + menuBar()->sizeHint().height());
+    ApplyViewSettings();
     // The layout is complete: a stored placement takes the place of the window system's. A
     // damaged one is reported and the window opens with the values read before the damage.
     if (FormSizer1)
@@ -309,7 +311,7 @@ void TForm1::FormKeyUp(int key)
 
 void TForm1::New1Click()
 {
-    DrawBlankGrid(Image2->canvas(), Image2->width(), Image2->height());
+    DrawBlankGrid(Image2->canvas(), Image2->canvasWidth(), Image2->canvasHeight());
     Image2->changed();
     frames_.Clear();
     SetFrameNumber(1);
@@ -325,6 +327,13 @@ void TForm1::Open1Click()
 }
 
 void TForm1::OpenScene(const std::string& path)
+{
+    // One step of undo; the scene read counts as kept until the frames change.
+    history_->RecordDocument(QStringLiteral("Open"), [&] { LoadScene(path); });
+    MarkSaved();
+}
+
+void TForm1::LoadScene(const std::string& path)
 {
     // LoadFromFile replaces the list only once the file is read: a failed Open keeps the document.
     frames_.LoadFromFile(path);
@@ -395,6 +404,7 @@ int TForm1::FrameNumber() const
 void TForm1::SetFrameNumber(int number)
 {
     Label1->setText(QString::number(number));
+    emit frameNumberChanged();
 }
 
 void TForm1::restore_picture(std::string_view line)
@@ -482,12 +492,15 @@ void TForm1::SpeedButton5Click()
     Image2->canvas().Pen.Color = clBlack;
     stop_ = false;
     SetFrameNumber(1);
+    PlaySchedule schedule(pace_);
     // Every other handler, this one included, may run inside the pump and change the list,
     // the frame number or the flag: each step reads them afresh.
     do {
         QCoreApplication::processEvents();
         ShowFrame(FrameNumber());
         SetFrameNumber(NextFrame(FrameNumber() - 1, frames_.Count()) + 1);
+        // Until the next frame is due, in the pump; at once when the pace is "Fastest".
+        schedule.WaitForNextFrame(stop_);
     } while (!stop_);
     Image2->canvas().Pen.Color = clSilver;
     SetFrameNumber(1);

@@ -4,6 +4,7 @@
 #include "core/frame_list.h"
 #include "core/frame_ops.h"
 #include "core/looks.h"
+#include "editor/play_pace.h"
 #include "platform/canvas_image.h"
 #include "platform/dialogs.h"
 
@@ -19,10 +20,14 @@ class QKeySequence;
 class QFrame;
 class QLabel;
 class QMenu;
+class QPainter;
+class QSpinBox;
+class QVBoxLayout;
 class QToolButton;
 
 namespace nightglow::editor {
 
+class FrameStrip;
 class History;
 class TForm2;
 class TFormSizer;
@@ -71,6 +76,15 @@ public:
     QFrame* Panel5 = nullptr;
     QLabel* Label1 = nullptr; // frame number
 
+    // --- Beyond the layout: seeing a show (view_commands.cpp) --------------------------------
+    QSpinBox* PlayPaceBox = nullptr; // right of Stop: frames a second, or "Fastest"
+    QAction* FrameStrip1 = nullptr;  // View menu
+    QAction* ZoomIn1 = nullptr;
+    QAction* ZoomOut1 = nullptr;
+    QAction* ActualSize1 = nullptr;
+    QAction* OnionSkin1 = nullptr;
+    FrameStrip* Strip = nullptr; // thumbnails of the frames, under the grid image
+
     platform::TFileDialog OpenDialog1{platform::FileDialogKind::Open};
     platform::TFileDialog SaveDialog1{platform::FileDialogKind::Save};
     std::unique_ptr<TFormSizer> FormSizer1; // keeps the window's place and size across runs
@@ -107,6 +121,20 @@ public:
     // Draws a frame line on the grid image with the canvas's outline colour.
     void restore_picture(std::string_view line);
 
+    // Shows frame `number` as the navigation commands do: the label first, then the picture.
+    void GoToFrame(int number);
+    void ShowFrameStrip(bool shown); // remembered
+    void SetZoom(int factor);        // 1 … 4, the window growing to fit; remembered
+    void SetOnionSkin(bool on);      // remembered
+    PlayPace& Pace() { return pace_; }
+    int Zoom() const;
+    bool OnionSkin() const { return onionSkin_; }
+
+signals:
+    // The frame number label changed; the frame list tells its listener itself.
+    void frameNumberChanged();
+
+public:
     // --- State for the other parts of the program and for tests ------------------------
     const FrameList& Frames() const { return frames_; }
     TColor CurrentColour() const { return currentColour_; }
@@ -140,6 +168,12 @@ public:
     QLabel* CellLabel = nullptr;       // the light under the pointer, 1-based
 
     History& history() { return *history_; }
+
+    // An action of this window (in `menu`, or a key of the window when null) whose command runs
+    // through the error guard and then refreshes the status bar.
+    QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
+                        std::function<void()> run);
+    void RefreshStatus(); // the frame count and the undo actions
 
     // Runs a control's handler as a command: through the error guard, and recorded as one
     // step of undo when it changes the document.
@@ -194,11 +228,11 @@ private:
     QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
                         std::function<void()> run);
     void BuildStatusBarAdditions();
-    void RefreshStatus();
     void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
     void Image2MouseUp();
     void RunKey(int key);
     void MarkSaved();
+    void LoadScene(const std::string& path); // what Open does with the path chosen
     void BuildToolbar(QWidget* client);
     void BuildStatusBar(QWidget* client);
     QToolButton* AddSpeedButton(int x, const char* name, const char* hint, const char* themeIcon,
@@ -209,6 +243,12 @@ private:
     void ShowFrame(int number);      // frame `number`, 1-based
     void RepaintSwatch();
 
+    // view_commands.cpp
+    void BuildViewControls(QVBoxLayout* clientLayout);
+    void ApplyViewSettings(); // before the stored placement: the first size fits the view
+    void PaintOnionSkin(QPainter& painter);
+    void DropFrames(const QList<int>& rows, int before); // ascending rows, dropped before `before`
+
     // State owned by the window, in the order the program's design lists it.
     FrameList frames_;
     TColor currentColour_ = clBlack;
@@ -216,6 +256,8 @@ private:
     // The outline colour is the pen of Image2's canvas; the three pictures live in the images.
     bool stop_ = false;
     bool activated_ = false;
+    PlayPace pace_;
+    bool onionSkin_ = false;
     // Every About window opened; hidden ones included, they live until the program ends.
     std::vector<std::unique_ptr<TForm2>> aboutWindows_;
 

@@ -56,11 +56,7 @@ void TForm1::KeepUnsavedWork()
 void TForm1::ReopenUnsavedWork()
 {
     const std::string path = UnsavedWorkPath();
-    history_->RecordDocument(tr("Reopen Unsaved Work"), [&] {
-        frames_.LoadFromFile(path);
-        if (frames_.Count() > 0)
-            SpeedButton4Click();
-    });
+    history_->RecordDocument(tr("Reopen Unsaved Work"), [&] { LoadScene(path); });
 }
 
 } // namespace nightglow::editor

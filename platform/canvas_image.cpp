@@ -3,6 +3,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace nightglow::platform {
 
 QImage ToQImage(const Canvas& canvas, const QRect& part)
@@ -49,7 +52,7 @@ TImage::~TImage() = default;
 Canvas& TImage::canvas()
 {
     if (!canvas_)
-        canvas_ = std::make_unique<Canvas>(width(), height());
+        canvas_ = std::make_unique<Canvas>(canvasWidth(), canvasHeight());
     return *canvas_;
 }
 
@@ -61,34 +64,81 @@ void TImage::changed()
     }
     const Canvas::Area area = canvas_->TakeChangedArea();
     if (!area.empty())
-        update(area.left, area.top, area.right - area.left, area.bottom - area.top);
+        update(area.left * zoom_, area.top * zoom_, (area.right - area.left) * zoom_, (area.bottom - area.top) * zoom_);
+}
+
+void TImage::setZoom(int factor)
+{
+    zoom_ = std::max(1, factor);
+    update();
+}
+
+QPoint TImage::toCanvas(QPointF at) const
+{
+    return QPoint(static_cast<int>(std::floor(at.x() / zoom_)), static_cast<int>(std::floor(at.y() / zoom_)));
+}
+
+void TImage::setOverlay(Overlay overlay)
+{
+    overlay_ = std::move(overlay);
+    update();
 }
 
 void TImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QBrush background = palette().brush(QPalette::Window);
-    if (canvas_)
-        PaintCanvas(painter, *canvas_, event->region(), background);
-    else
+    if (!canvas_) {
         painter.fillRect(event->rect(), background);
+        return;
+    }
+    if (zoom_ == 1) {
+        PaintCanvas(painter, *canvas_, event->region(), background);
+    } else {
+        // Each repainted part with the canvas pixels it touches, enlarged; painting without
+        // smooth transformation keeps the pixels square.
+        const QRect stored(0, 0, canvas_->Width() * zoom_, canvas_->Height() * zoom_);
+        for (const QRect& part : event->region()) {
+            const QRect shown = part.intersected(stored);
+            if (shown.isEmpty())
+                continue;
+            const QRect source(toCanvas(shown.topLeft()), toCanvas(shown.bottomRight()));
+            const QRect target(source.topLeft() * zoom_, source.size() * zoom_);
+            painter.save();
+            painter.setClipRect(shown);
+            painter.drawImage(target, ToQImage(*canvas_, source));
+            painter.restore();
+        }
+        const QRegion rest = event->region().subtracted(stored);
+        if (!rest.isEmpty()) {
+            painter.save();
+            painter.setClipRegion(rest);
+            painter.fillRect(rest.boundingRect(), background);
+            painter.restore();
+        }
+    }
+    if (overlay_) {
+        painter.setClipRegion(event->region());
+        painter.scale(zoom_, zoom_);
+        overlay_(painter);
+    }
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = toCanvas(event->position());
     emit mouseDown(event->button(), at.x(), at.y());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = toCanvas(event->position());
     emit mouseMove(event->buttons(), at.x(), at.y());
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = toCanvas(event->position());
     emit mouseUp(event->button(), at.x(), at.y());
 }
 

@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace nightglow::platform {
@@ -23,9 +24,11 @@ QImage ToQImage(const Canvas& canvas, const QRect& part);
 // where it reaches, `beyond` elsewhere. Every pixel of the region is painted.
 void PaintCanvas(QPainter& painter, const Canvas& canvas, const QRegion& region, const QBrush& beyond);
 
-// An image control: shows its Canvas unscaled at its top-left corner. The canvas is created,
-// white, at the control's size the first time it is used, and never resized afterwards;
-// beyond it the window colour of the control's palette (its parent's) shows.
+// An image control: shows its Canvas at its top-left corner, unscaled or enlarged by a whole
+// zoom factor (nearest neighbour, so every canvas pixel becomes a square). The canvas is
+// created, white, at the control's size in canvas pixels the first time it is used, and never
+// resized afterwards; beyond it the window colour of the control's palette (its parent's)
+// shows. Mouse signals carry canvas coordinates whatever the zoom.
 class TImage : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +39,19 @@ public:
 
     // Call after drawing on the canvas so the control shows it; repaints only what was drawn on.
     void changed();
+
+    int zoom() const { return zoom_; }
+    // The control's size in canvas pixels: its size at zoom 1.
+    int canvasWidth() const { return width() / zoom_; }
+    int canvasHeight() const { return height() / zoom_; }
+    void setZoom(int factor); // 1 or more; repaints
+    // The canvas pixel under a point of the control: each canvas pixel covers zoom × zoom.
+    QPoint toCanvas(QPointF at) const;
+
+    // Drawn on screen over the canvas, in canvas coordinates, clipped to what is repainted;
+    // never part of the canvas. Empty for none.
+    using Overlay = std::function<void(QPainter& painter)>;
+    void setOverlay(Overlay overlay);
 
 signals:
     void mouseDown(Qt::MouseButton button, int x, int y);
@@ -51,6 +67,8 @@ protected:
 
 private:
     std::unique_ptr<Canvas> canvas_;
+    int zoom_ = 1;
+    Overlay overlay_;
 };
 
 } // namespace nightglow::platform

@@ -11,7 +11,7 @@ packages=(
   # the bitmap fonts banners are made with, and FreeType, which the tests read them with too
   fonts-spleen unifont libfreetype-dev
   clang libclang-rt-14-dev
-  xvfb xdotool imagemagick x11-utils openbox
+  xvfb xdotool imagemagick x11-utils openbox xclip
   xscreensaver libxml2-utils procps
   fonts-dejavu-core fonts-liberation2 adwaita-icon-theme xdg-utils
   # the installed tree and the Debian package, checked with the desktop's own tools

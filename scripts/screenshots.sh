@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the pictures in docs/ from the real programs in an X server of their own: the editor
-# showing a scene, the screen saver's settings dialog, the full-screen player (/s) and the
-# full-screen show (--fullscreen) on a 1920 × 1080 screen.
+# showing a scene, the editor with its frame strip at zoom 2, the screen saver's settings
+# dialog, the full-screen player (/s) and the full-screen show (--fullscreen) on a 1920 × 1080
+# screen.
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default build; the programs must be built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,6 +47,43 @@ y=$((win_y + win_height - 330))
 wait_for 60 pixel_is $((x + 15)) $((y + 33 + 15)) "${rgb[$first]}" || fail "the editor shows no scene"
 import -window "$window" "$docs/editor.png"
 kill "$editor"
+wait "$editor" 2>/dev/null || true
+
+# Eight frames of rings moving outwards, shown at zoom 2 with the frame strip under them.
+awk 'BEGIN {
+  colours = "BCDEFGHI"
+  for (f = 0; f < 8; f++) {
+    line = ""
+    for (c = 0; c < 41; c++)
+      for (r = 0; r < 20; r++) {
+        d = sqrt((c - 20) ^ 2 + (r - 9.5) ^ 2)
+        line = line substr(colours, (int(d / 1.5) + 8 - f) % 8 + 1, 1)
+      }
+    printf "%s\r\n", line
+  }
+}' >"$work/rings8.ngq"
+write_dwords "$NIGHTGLOW_REGISTRY" 'Software\Quorvane\Nightglow\Editor' FrameStrip 1 Zoom 2
+"$build/editor/nightglow-editor" "$work/rings8.ngq" >"$work/editor-strip.log" 2>&1 &
+editor=$!
+track "$editor"
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow$' | head -1) || fail "no zoomed editor window"
+info=$(xwininfo -id "$window")
+x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
+# The grid image starts below the menu bar and the 33-pixel toolbar; at zoom 2 bitmap pixel
+# (15, 15) of cell (0, 0) is screen pixel (30, 30) from there; the menu bar's height is
+# looked for.
+top=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
+shown_rings() {
+  local y
+  for y in $(seq $((top + 40)) $((top + 100))); do
+    pixel_is $((x + 31)) "$y" "${rgb[$first]}" && return 0
+  done
+  return 1
+}
+wait_for 60 shown_rings || fail "the zoomed editor shows no scene"
+sleep 0.5 # the strip's thumbnails are painted once the grid is
+import -window "$window" "$docs/editor-strip-zoom.png"
+kill "$editor"
 
 # The dialog only shows the path, so it gets one as a user's would read rather than the
 # scratch folder's.
@@ -85,6 +123,6 @@ import -window root "$docs/fullscreen.png"
 xdotool key shift
 
 # Without time stamps, so pictures that did not change leave git nothing to commit.
-mogrify -strip -define png:exclude-chunks=date,time "$docs/editor.png" "$docs/saver-settings.png" "$docs/player.png" \
-  "$docs/fullscreen.png"
-echo "pictures written to $docs: editor.png saver-settings.png player.png fullscreen.png"
+mogrify -strip -define png:exclude-chunks=date,time "$docs/editor.png" "$docs/editor-strip-zoom.png" \
+  "$docs/saver-settings.png" "$docs/player.png" "$docs/fullscreen.png"
+echo "pictures written to $docs: editor.png editor-strip-zoom.png saver-settings.png player.png fullscreen.png"

@@ -146,3 +146,86 @@ TEST(SpanTable, keepsEverySpanThroughTheChangeToFullWidth)
 
 } // namespace
 } // namespace nightglow
+
+namespace nightglow {
+namespace {
+
+std::vector<std::string> LinesOf(const FrameList& list)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.Count(); ++i)
+        lines.emplace_back(list.Get(i));
+    return lines;
+}
+
+FrameList ListOf(const std::vector<std::string>& lines)
+{
+    FrameList list;
+    for (const std::string& line : lines)
+        list.Add(line);
+    return list;
+}
+
+struct SwapCase {
+    const char* name;
+    int at, count;
+    std::vector<std::string> in, list, held;
+    friend void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SwapRange : public testing::TestWithParam<SwapCase> {};
+
+TEST_P(SwapRange, exchangesTheRangeForTheLinesAndBackAgain)
+{
+    const SwapCase& c = GetParam();
+    const std::vector<std::string> start{"AB", "CD", "EF", ""};
+    FrameList list = ListOf(start);
+    FrameList lines = ListOf(c.in);
+    const auto revision = list.Revision();
+    list.SwapRange(c.at, c.count, lines);
+    EXPECT_EQ(LinesOf(list), c.list);
+    EXPECT_EQ(LinesOf(lines), c.held);
+    EXPECT_NE(list.Revision(), revision);
+    list.SwapRange(c.at, static_cast<int>(c.in.size()), lines);
+    EXPECT_EQ(LinesOf(list), start);
+    EXPECT_EQ(LinesOf(lines), c.in);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SwapRange,
+    testing::Values(SwapCase{"insertInTheMiddle", 1, 0, {"X", "Y"}, {"AB", "X", "Y", "CD", "EF", ""}, {}},
+                    SwapCase{"append", 4, 0, {"X"}, {"AB", "CD", "EF", "", "X"}, {}},
+                    SwapCase{"removeTwo", 1, 2, {}, {"AB", ""}, {"CD", "EF"}},
+                    SwapCase{"replaceOne", 3, 1, {"X"}, {"AB", "CD", "EF", "X"}, {""}},
+                    SwapCase{"wholeList", 0, 4, {"X"}, {"X"}, {"AB", "CD", "EF", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameListEdits, badRangesAndOrdersRaiseTheIndexErrorAndChangeNothing)
+{
+    FrameList list = ListOf({"AB", "CD"});
+    FrameList lines = ListOf({"X"});
+    for (auto [at, count] : {std::pair{-1, 0}, {0, 3}, {3, 0}, {1, -1}})
+        EXPECT_THROW(list.SwapRange(at, count, lines), Error);
+    const std::vector<std::vector<int>> orders{{0}, {0, 0}, {0, 2}, {1, 0, 2}};
+    for (const auto& order : orders)
+        EXPECT_THROW(list.Permute(order), Error);
+    EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"AB", "CD"}));
+    EXPECT_EQ(LinesOf(lines), std::vector<std::string>{"X"});
+}
+
+TEST(FrameListEdits, permuteCopyTextAndInPlaceEdits)
+{
+    FrameList list = ListOf({"AB", "CD", "EF"});
+    const std::vector<int> order{2, 0, 1};
+    list.Permute(order);
+    EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"EF", "AB", "CD"}));
+    EXPECT_EQ(LinesOf(list.Copy(1, 2)), (std::vector<std::string>{"AB", "CD"}));
+    list.ForEachLineInPlace([](std::span<char> line) { line[0] = 'X'; });
+    EXPECT_EQ(list.Text(), "XF\r\nXB\r\nXD\r\n");
+    FrameList read;
+    read.LoadFromText(std::string("AB\n\rCD\0EF", 9));
+    EXPECT_EQ(LinesOf(read), (std::vector<std::string>{"AB", "", "CD"}));
+}
+
+} // namespace
+} // namespace nightglow

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -16,7 +17,12 @@ namespace nightglow::editor::testing {
 void EditorTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
+    // Unsaved work goes to the test's own folder, never the user's.
+    qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toLocal8Bit());
     form = std::make_unique<TForm1>();
+    // The unpaced loop, as a user can choose it: playback tests count its pump passes, and
+    // paced playback has tests of its own with a clock they drive.
+    form->PlayPaceBox->setValue(PlayPace::kFastest);
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -52,6 +58,19 @@ void ClickAt(QWidget* widget, Qt::MouseButton button, QPoint at)
 void EditorTest::Paint(int x, int y, Qt::MouseButton button)
 {
     ClickAt(form->Image2, button, QPoint(x, y));
+}
+
+void EditorTest::Drag(const std::vector<QPoint>& path, Qt::MouseButton button)
+{
+    QWidget* image = form->Image2;
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton which, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), QPointF(image->mapToGlobal(at)), which, held, Qt::NoModifier);
+        QApplication::sendEvent(image, &event);
+    };
+    send(QEvent::MouseButtonPress, path.front(), button, button);
+    for (std::size_t i = 1; i < path.size(); ++i)
+        send(QEvent::MouseMove, path[i], Qt::NoButton, button);
+    send(QEvent::MouseButtonRelease, path.back(), button, Qt::NoButton);
 }
 
 void EditorTest::Pick(int x, int y, Qt::MouseButton button)

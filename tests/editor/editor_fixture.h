@@ -5,6 +5,7 @@
 #include "editor/main_window.h"
 #include "tests/support/scripted_dialogs.h"
 
+#include <QPoint>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ public:
     void Click(QAbstractButton* button);
     void Paint(int x, int y, Qt::MouseButton button = Qt::LeftButton);
     void Pick(int x, int y, Qt::MouseButton button = Qt::LeftButton);
+    // Press at the first point, move through the others with the button held, release at the last.
+    void Drag(const std::vector<QPoint>& path, Qt::MouseButton button = Qt::LeftButton);
     void PressSpace(QWidget* target, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     // The picture as the editor would encode it, without touching the window's carried colour.

@@ -1,6 +1,7 @@
 #include "editor_fixture.h"
 #include "tests/support/pass_probe.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
 #include <QToolButton>
@@ -164,7 +165,18 @@ INSTANTIATE_TEST_SUITE_P(
         NestedCase{"secondPlayOneStopEndsBoth", "BCD", [](Playback& t) { t.Click(t.form->SpeedButton5); }, nullptr, 0,
                    3, clSilver, 1},
         NestedCase{"addAppendsTheShownPicture", "BCD", [](Playback& t) { t.Click(t.form->SpeedButton3); }, nullptr, 0,
-                   4, clSilver, 1}),
+                   4, clSilver, 1},
+        NestedCase{"addThenUndoGoesOn", "BCD",
+                   [](Playback& t) {
+                       t.Click(t.form->SpeedButton3);
+                       t.form->Undo1->trigger();
+                   },
+                   nullptr, 0, 3, clSilver, 1},
+        // Undo of the Open brings back the empty document the scene replaced.
+        NestedCase{"undoOfTheOpenEnds", "BCD", [](Playback& t) { t.form->Undo1->trigger(); }, kIndexError, 1, 0,
+                   clSilver, 0},
+        NestedCase{"reverseFramesGoesOn", "BCD", [](Playback& t) { t.form->ReverseFrames({}); }, nullptr, 0, 3,
+                   clSilver, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Playback, addDuringPlaybackShowsTheNewFrameNextThenWraps)

@@ -8,7 +8,9 @@
 #include "platform/program_icon.h"
 #include "tests/support/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QFontInfo>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -125,6 +127,38 @@ TEST(TImage, convertsColoursAndKeepsItsFirstSize)
     EXPECT_EQ(shown.pixel(3, 4), qRgb(0x11, 0x22, 0x33));
     EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(ToQImage(canvas, QRect(3, 4, 50, 50)).pixel(0, 0), qRgb(0x11, 0x22, 0x33));
+}
+
+TEST(TImage, zoomShowsEachCanvasPixelAsASquareAndMapsTheMouseBack)
+{
+    TImage image;
+    image.setZoom(3);
+    image.resize(60, 30);
+    Canvas& canvas = image.canvas();
+    ASSERT_EQ(canvas.Width(), 20) << "made at the control's size in canvas pixels";
+    ASSERT_EQ(canvas.Height(), 10);
+    canvas.SetPixel(4, 5, clRed);
+    canvas.SetPixel(5, 5, clBlue);
+
+    const QImage shown = image.grab().toImage();
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const TColor expected = canvas.Pixels(x / 3, y / 3);
+            ASSERT_EQ(shown.pixel(x, y), ToQImage(canvas).pixel(x / 3, y / 3)) << x << "," << y << " " << expected;
+        }
+
+    QSignalSpy down(&image, &TImage::mouseDown), move(&image, &TImage::mouseMove), up(&image, &TImage::mouseUp);
+    QTest::mousePress(&image, Qt::LeftButton, Qt::NoModifier, QPoint(14, 17));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(17, 15), image.mapToGlobal(QPointF(17, 15)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&image, &drag);
+    QTest::mouseRelease(&image, Qt::LeftButton, Qt::NoModifier, QPoint(12, 15));
+    ASSERT_EQ(down.size(), 1);
+    ASSERT_EQ(move.size(), 1);
+    ASSERT_EQ(up.size(), 1);
+    EXPECT_EQ(QPoint(down[0][1].toInt(), down[0][2].toInt()), QPoint(4, 5));
+    EXPECT_EQ(QPoint(move[0][1].toInt(), move[0][2].toInt()), QPoint(5, 5));
+    EXPECT_EQ(QPoint(up[0][1].toInt(), up[0][2].toInt()), QPoint(4, 5));
 }
 
 // Records the areas a widget is asked to repaint.

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/frame_list.h"
+
+#include <QAbstractListModel>
+#include <QCache>
+#include <QImage>
+#include <QListView>
+
+#include <string_view>
+
+namespace nightglow::editor {
+
+// A frame's thumbnail: the line drawn by the core's decoding with black rings, the lights'
+// area only, every block of kThumbnailScale × kThumbnailScale pixels averaged into one.
+inline constexpr int kThumbnailScale = 4;
+QImage FrameThumbnail(std::string_view line);
+
+// The frame list as rows for a view, one row a frame. Thumbnails are made when a row is
+// painted and kept by their line's bytes, so equal frames share one and moving frames keeps
+// them; the cache holds a bounded number of bytes.
+class FrameStripModel : public QAbstractListModel, public FrameListListener {
+    Q_OBJECT
+public:
+    static constexpr qsizetype kCacheBytes = 8 * 1024 * 1024;
+
+    explicit FrameStripModel(const FrameList& frames, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+
+    QImage Thumbnail(int row) const;
+    int CachedThumbnails() const { return static_cast<int>(cache_.count()); }
+
+    void LinesInserted(int first, int count) override;
+    void LinesRemoved(int first, int count) override;
+    void LinesChanged(int first, int count) override;
+    void LinesReset() override;
+
+private:
+    const FrameList& frames_;
+    int rows_; // the rows the views know of; the list itself may be a step ahead
+    mutable QCache<QByteArray, QImage> cache_;
+};
+
+// The frame strip: a row of thumbnails under the grid image. The current frame (the frame
+// number label's) is highlighted and kept in view; Ctrl and Shift extend the selection;
+// dragging selected thumbnails asks for them to move.
+class FrameStrip : public QListView {
+    Q_OBJECT
+public:
+    explicit FrameStrip(const FrameList& frames, QWidget* parent = nullptr);
+
+    FrameStripModel* Model() const { return model_; }
+    // Makes frame `number` current and alone selected, unless it is current already (so a
+    // click that extends the selection keeps it); no frame of that number: none current.
+    void FollowFrameNumber(int number);
+    QList<int> SelectedRows() const; // ascending
+    // The strip's height: one row of thumbnails with their numbers and a scroll bar.
+    int StripHeight() const;
+
+signals:
+    void frameChosen(int number);                    // clicked, or reached with the keys
+    void moveRequested(QList<int> rows, int before); // `before` == rows: to the end
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void Choose(int number);
+
+    FrameStripModel* model_;
+    bool following_ = false; // the view changes its current frame itself
+    bool choosing_ = false;  // the frame number follows the view
+};
+
+} // namespace nightglow::editor

@@ -1,0 +1,252 @@
+// The View menu and the pace control: ways of seeing a show that leave the document alone.
+#include "core/colors.h"
+#include "core/grid.h"
+#include "editor/frame_strip.h"
+#include "editor/main_window.h"
+#include "editor/view_settings.h"
+#include "platform/guard.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace nightglow::editor {
+
+using platform::Guard;
+using platform::Guarded;
+
+namespace {
+
+constexpr int kMaxZoom = 4;
+constexpr int kOnionAlpha = 110;     // of 255: the lamp colour, dimmed on the black disc
+constexpr double kOnionRadius = 3.0; // a dot inside the 11-pixel disc, clear of its ring
+
+QColor LampQColor(TColor colour, int alpha)
+{
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF), alpha);
+}
+
+} // namespace
+
+void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
+{
+    // Right of Stop, clear of the twelve buttons.
+    PlayPaceBox = new QSpinBox(Panel2);
+    PlayPaceBox->setObjectName(QStringLiteral("PlayPace"));
+    PlayPaceBox->setGeometry(324, 3, 82, 23);
+    PlayPaceBox->setRange(PlayPace::kFastest, PlayPace::kQuickest);
+    PlayPaceBox->setSpecialValueText(QStringLiteral("Fastest"));
+    PlayPaceBox->setSuffix(QStringLiteral(" fps"));
+    PlayPaceBox->setToolTip(QStringLiteral("Play pace: frames a second"));
+    PlayPaceBox->setValue(pace_.FramesPerSecond());
+    // Like the speed buttons it never keeps the keyboard: the window's keys stay the window's.
+    // A typed pace counts once it is entered.
+    PlayPaceBox->setFocusPolicy(Qt::ClickFocus);
+    PlayPaceBox->setKeyboardTracking(false);
+    connect(PlayPaceBox, &QSpinBox::editingFinished, PlayPaceBox, &QWidget::clearFocus);
+    connect(PlayPaceBox, &QSpinBox::valueChanged, this, [this](int value) { pace_.SetFramesPerSecond(value); });
+
+    Strip = new FrameStrip(frames_, Panel2->parentWidget());
+    Strip->hide();
+    clientLayout->addWidget(Strip);
+    frames_.SetListener(Strip->Model());
+    // The frame commands act on the frames selected in the strip while it is shown.
+    frameSelection = [this] {
+        std::vector<int> selected;
+        if (Strip->isVisible())
+            for (int row : Strip->SelectedRows())
+                selected.push_back(row);
+        if (selected.empty() && FrameNumber() >= 1 && FrameNumber() <= frames_.Count())
+            selected.push_back(FrameNumber() - 1);
+        return selected;
+    };
+    connect(Strip, &FrameStrip::frameChosen, this, [this](int number) { Guard(this, [&] { GoToFrame(number); }); });
+    connect(Strip, &FrameStrip::moveRequested, this,
+            [this](const QList<int>& rows, int before) { Guard(this, [&] { DropFrames(rows, before); }); });
+    // The onion skin shows the frame before the current one: a new frame number or any change
+    // of the list may change it.
+    const auto repaintSkin = [this] {
+        if (onionSkin_)
+            Image2->update();
+    };
+    connect(this, &TForm1::frameNumberChanged, this, [this, repaintSkin] {
+        Strip->FollowFrameNumber(FrameNumber());
+        repaintSkin();
+    });
+    FrameStripModel* model = Strip->Model();
+    connect(model, &QAbstractItemModel::modelReset, this, repaintSkin);
+    connect(model, &QAbstractItemModel::dataChanged, this, repaintSkin);
+    connect(model, &QAbstractItemModel::rowsInserted, this, repaintSkin);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, repaintSkin);
+    Image2->setOverlay([this](QPainter& painter) { PaintOnionSkin(painter); });
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View1"));
+    auto item = [this, view](const char* name, const char* caption, QKeySequence shortcut = {}) {
+        QAction* action = view->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(shortcut);
+        return action;
+    };
+    FrameStrip1 = item("FrameStrip1", "Frame Strip");
+    FrameStrip1->setCheckable(true);
+    connect(FrameStrip1, &QAction::triggered, this, [this](bool on) { Guard(this, [&] { ShowFrameStrip(on); }); });
+    view->addSeparator();
+    ZoomIn1 = item("ZoomIn1", "Zoom &In", QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    ZoomIn1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(QKeySequence::ZoomIn)});
+    connect(ZoomIn1, &QAction::triggered, this, [this] { Guard(this, [&] { SetZoom(Zoom() + 1); }); });
+    ZoomOut1 = item("ZoomOut1", "Zoom &Out", QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    connect(ZoomOut1, &QAction::triggered, this, [this] { Guard(this, [&] { SetZoom(Zoom() - 1); }); });
+    ActualSize1 = item("ActualSize1", "&Actual Size", QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(ActualSize1, &QAction::triggered, this, [this] { Guard(this, [&] { SetZoom(1); }); });
+    view->addSeparator();
+    OnionSkin1 = item("OnionSkin1", "Onion Skin");
+    OnionSkin1->setCheckable(true);
+    connect(OnionSkin1, &QAction::triggered, this, [this](bool on) { Guard(this, [&] { SetOnionSkin(on); }); });
+}
+
+void TForm1::ApplyViewSettings()
+{
+    // The window is at its reference size and not yet shown: what the view adds is added to
+    // it, so the grid image's bitmap is still made at the reference grid size.
+    const int zoom = view_settings::Read(view_settings::kZoom, 1, kMaxZoom, 1);
+    const QSize grid(kReferenceClientWidth, kReferenceClientHeight - Panel2->height() - Panel1->height());
+    Image2->setZoom(zoom);
+    QSize window = size() + grid * (zoom - 1);
+    const bool strip = view_settings::Read(view_settings::kFrameStrip, 0, 1, 0) == 1;
+    Strip->setVisible(strip);
+    if (strip)
+        window.rheight() += Strip->height();
+    if (const QScreen* shown = screen())
+        window = window.boundedTo(shown->availableGeometry().size());
+    resize(window);
+    FrameStrip1->setChecked(strip);
+    onionSkin_ = view_settings::Read(view_settings::kOnionSkin, 0, 1, 0) == 1;
+    OnionSkin1->setChecked(onionSkin_);
+    ZoomIn1->setEnabled(zoom < kMaxZoom);
+    ZoomOut1->setEnabled(zoom > 1);
+}
+
+void TForm1::GoToFrame(int number)
+{
+    SetFrameNumber(number);
+    if (frames_.Count() == 0)
+        return;
+    ShowFrame(FrameNumber());
+}
+
+int TForm1::Zoom() const
+{
+    return Image2->zoom();
+}
+
+void TForm1::ShowFrameStrip(bool shown)
+{
+    FrameStrip1->setChecked(shown);
+    view_settings::Write(view_settings::kFrameStrip, shown ? 1 : 0);
+    if (Strip->isVisible() == shown)
+        return;
+    // The strip takes its room below the grid image, not from it.
+    const int height = Strip->height();
+    Strip->setVisible(shown);
+    if (!isMaximized() && !isFullScreen())
+        resize(width(), this->height() + (shown ? height : -height));
+    if (shown)
+        Strip->FollowFrameNumber(FrameNumber());
+}
+
+void TForm1::SetZoom(int factor)
+{
+    factor = std::clamp(factor, 1, kMaxZoom);
+    const int old = Image2->zoom();
+    ZoomIn1->setEnabled(factor < kMaxZoom);
+    ZoomOut1->setEnabled(factor > 1);
+    if (factor == old)
+        return;
+    view_settings::Write(view_settings::kZoom, factor);
+    // The bitmap keeps its size: the window grows to show it larger, and gives the room back
+    // when it is shown smaller again.
+    const QSize bitmap =
+        Image2->hasCanvas() ? QSize(Image2->canvas().Width(), Image2->canvas().Height()) : Image2->size() / old;
+    QSize change = bitmap * factor - Image2->size();
+    change = factor > old ? change.expandedTo(QSize(0, 0)) : change.boundedTo(QSize(0, 0));
+    Image2->setZoom(factor);
+    if (isMaximized() || isFullScreen())
+        return;
+    QSize window = size() + change;
+    if (const QScreen* shown = screen())
+        window = window.boundedTo(shown->availableGeometry().size());
+    resize(window);
+}
+
+void TForm1::SetOnionSkin(bool on)
+{
+    OnionSkin1->setChecked(on);
+    view_settings::Write(view_settings::kOnionSkin, on ? 1 : 0);
+    onionSkin_ = on;
+    Image2->update();
+}
+
+void TForm1::PaintOnionSkin(QPainter& painter)
+{
+    // On screen only, never on the canvas that Add, Update and Save As encode; and never
+    // while playing, when the frame before is no guide.
+    if (!onionSkin_ || pace_.Playing() || !Image2->hasCanvas())
+        return;
+    const int before = FrameNumber() - 1;
+    if (before < 1 || before > frames_.Count())
+        return;
+    const std::string_view line = frames_.Get(before - 1);
+    const Canvas& picture = Image2->canvas();
+    painter.setPen(Qt::NoPen);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const std::size_t cells = std::min(line.size(), kCellOrder.size());
+    for (std::size_t p = 0; p < cells; ++p) {
+        const std::optional<TColor> lamp = ColorOfLetter(line[p]);
+        if (!lamp || *lamp == clBlack)
+            continue;
+        const Cell& cell = kCellOrder[p];
+        // A light lit in the picture covers the skin under it.
+        if (picture.Pixels(cell.x + kSampleOffset, cell.y + kSampleOffset) != clBlack)
+            continue;
+        painter.setBrush(LampQColor(*lamp, kOnionAlpha));
+        painter.drawEllipse(QPointF(cell.x + kSampleOffset + 0.5, cell.y + kSampleOffset + 0.5), kOnionRadius,
+                            kOnionRadius);
+    }
+}
+
+void TForm1::DropFrames(const QList<int>& rows, int before)
+{
+    // The dropped frames keep their order and land before `before`; every other frame keeps
+    // its order too. One step of undo.
+    std::vector<bool> moved(static_cast<std::size_t>(frames_.Count()));
+    for (int row : rows)
+        if (row >= 0 && row < frames_.Count())
+            moved[static_cast<std::size_t>(row)] = true;
+    std::vector<int> order, staying;
+    for (int i = 0; i < frames_.Count(); ++i)
+        (moved[static_cast<std::size_t>(i)] ? order : staying).push_back(i);
+    if (order.empty())
+        return;
+    const auto landing = std::count_if(staying.begin(), staying.end(), [before](int i) { return i < before; });
+    const int count = static_cast<int>(order.size());
+    order.insert(order.begin(), staying.begin(), staying.begin() + landing);
+    order.insert(order.end(), staying.begin() + landing, staying.end());
+    const int first = static_cast<int>(landing);
+    ReorderFrames(std::move(order), first + 1, QStringLiteral("Move"));
+    // The moved frames stay selected at their new place, the first of them current.
+    Strip->selectionModel()->select(
+        QItemSelection(Strip->Model()->index(first), Strip->Model()->index(first + count - 1)),
+        QItemSelectionModel::Select);
+}
+
+} // namespace nightglow::editor

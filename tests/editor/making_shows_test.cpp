@@ -1,0 +1,60 @@
+#include "editor_fixture.h"
+
+#include "core/frame_ops.h"
+
+#include <QTest>
+
+namespace nightglow::editor::testing {
+namespace {
+
+QPoint Centre(int column, int row)
+{
+    return {15 + kCellPitch * column, 15 + kCellPitch * row};
+}
+
+// The ten-frame "HI" scroll: red "HI" painted once, then Add and Shift Left nine times.
+// Every click, drag and key is counted.
+TEST_F(EditorTest, theTenFrameHiScrollTakesTwentySixClicksAndKeys)
+{
+    int actions = 0;
+    auto drag = [&](QPoint from, QPoint to) {
+        Drag({from, to});
+        ++actions;
+    };
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(form.get(), k, modifiers);
+        ++actions;
+    };
+    Pick(37, 6); // red
+    ++actions;
+    drag(Centre(10, 5), Centre(10, 9)); // H
+    drag(Centre(12, 5), Centre(12, 9));
+    drag(Centre(11, 7), Centre(11, 7));
+    drag(Centre(14, 5), Centre(16, 5)); // I
+    drag(Centre(14, 9), Centre(16, 9));
+    drag(Centre(15, 6), Centre(15, 8));
+    PressSpace(form.get());
+    ++actions;
+    for (int i = 0; i < 9; ++i) {
+        key(Qt::Key_Left, Qt::ControlModifier);
+        PressSpace(form.get());
+        ++actions;
+    }
+    EXPECT_EQ(actions, 26);
+
+    std::string line = Filled('A');
+    for (auto [column, row] : std::initializer_list<std::pair<int, int>>{
+             {10, 5}, {10, 6}, {10, 7}, {10, 8}, {10, 9}, {12, 5}, {12, 6}, {12, 7}, {12, 8}, {12, 9},
+             {11, 7}, {14, 5}, {15, 5}, {16, 5}, {14, 9}, {15, 9}, {16, 9}, {15, 6}, {15, 7}, {15, 8}})
+        line[static_cast<std::size_t>(CellIndex(column, row))] = 'D';
+    std::vector<std::string> expected;
+    for (int i = 0; i < 10; ++i) {
+        expected.push_back(line);
+        ShiftLine(line, Shift::Left);
+    }
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Label(), "10");
+}
+
+} // namespace
+} // namespace nightglow::editor::testing

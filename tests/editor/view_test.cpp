@@ -1,0 +1,353 @@
+#include "editor/frame_strip.h"
+#include "editor_fixture.h"
+#include "tests/support/pass_probe.h"
+#include "tests/support/random_frames.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+namespace nightglow::editor::testing {
+namespace {
+
+QRgb Rgb(TColor colour)
+{
+    return qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                static_cast<int>((colour >> 16) & 0xFF));
+}
+
+// --- Zoom -------------------------------------------------------------------------------------
+
+struct ZoomPoint {
+    int x, y;
+};
+
+class Zoom : public EditorTest, public ::testing::WithParamInterface<int> {};
+
+// The snapping table of the grid, the margins and the ignored clicks, at every factor and at
+// both ends of the square each bitmap pixel becomes.
+TEST_P(Zoom, aClickPaintsWhatTheSameBitmapPointPaintsAtActualSize)
+{
+    const int factor = GetParam();
+    const ZoomPoint points[] = {{15, 15}, {17, 17}, {18, 18},   {18, 6},    {495, 243}, {100, 245},
+                                {3, 3},   {0, 0},   {500, 243}, {501, 243}, {100, 246}};
+    for (const ZoomPoint& p : points) {
+        for (int within : {0, factor - 1}) {
+            SCOPED_TRACE(::testing::Message() << p.x << "," << p.y << " +" << within);
+            // New at 1×: the window may be too small for a larger factor, and New outlines
+            // the grid image as far as it is seen.
+            form->SetZoom(1);
+            Click(form->SpeedButton10);
+            Paint(p.x, p.y);
+            const auto atActualSize = Pixels();
+            Click(form->SpeedButton10);
+            form->SetZoom(factor);
+            ASSERT_EQ(form->Zoom(), factor);
+            Paint(factor * p.x + within, factor * p.y + within);
+            EXPECT_EQ(Pixels(), atActualSize);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, Zoom, ::testing::Values(1, 2, 3, 4));
+
+TEST_F(EditorTest, zoomGrowsTheWindowAndActualSizeGivesTheLayoutBack)
+{
+    Paint(15, 15);
+    const auto picture = Pixels();
+    form->ZoomIn1->trigger();
+    EXPECT_EQ(form->Zoom(), 2);
+    const QSize available = form->screen()->availableGeometry().size();
+    EXPECT_TRUE(form->Image2->width() >= 2 * 523 || form->width() == available.width());
+    EXPECT_TRUE(form->Image2->height() >= 2 * 274 || form->height() == available.height());
+    EXPECT_EQ(Pixels(), picture) << "the bitmap keeps its size and content";
+    EXPECT_EQ(form->Image2->grab().toImage().pixel(31, 31), qRgb(255, 255, 0)) << "bitmap pixel (15, 15), enlarged";
+
+    for (int i = 0; i < 5; ++i)
+        form->ZoomIn1->trigger();
+    EXPECT_EQ(form->Zoom(), 4);
+    EXPECT_FALSE(form->ZoomIn1->isEnabled());
+    form->ZoomOut1->trigger();
+    EXPECT_EQ(form->Zoom(), 3);
+    form->ActualSize1->trigger();
+    EXPECT_EQ(form->Zoom(), 1);
+    EXPECT_FALSE(form->ZoomOut1->isEnabled());
+    QTest::qWait(0);
+    EXPECT_EQ(form->centralWidget()->size(), QSize(523, 330));
+    EXPECT_EQ(form->Image2->size(), QSize(523, 274));
+}
+
+// --- Onion skin -------------------------------------------------------------------------------
+
+class OnionSkin : public EditorTest {
+public:
+    // Frame 1: cell (0, 0) red and cell (2, 2) white; frame 2: cell (1, 1) blue.
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        std::string first = Filled('A'), second = Filled('A');
+        first[static_cast<std::size_t>(CellIndex(0, 0))] = 'D';
+        first[static_cast<std::size_t>(CellIndex(2, 2))] = 'B';
+        second[static_cast<std::size_t>(CellIndex(1, 1))] = 'E';
+        scene = {first, second};
+        OpenScene(WriteScene(QStringLiteral("onion.ngq"), scene));
+        Click(form->SpeedButton2); // frame 2
+    }
+
+    // The screen's colour at the centre of cell (c, r).
+    QRgb Shown(int column, int row) const
+    {
+        return form->Image2->grab().toImage().pixel(15 + 12 * column, 15 + 12 * row);
+    }
+
+    std::vector<std::string> scene;
+};
+
+TEST_F(OnionSkin, showsTheFrameBeforeDimlyOnScreenOnly)
+{
+    const auto picture = Pixels();
+    EXPECT_EQ(Shown(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(form->OnionSkin1->text(), "Onion Skin");
+    form->OnionSkin1->trigger();
+    ASSERT_TRUE(form->OnionSkin());
+
+    const QRgb red = Shown(0, 0);
+    EXPECT_GT(qRed(red), 40) << "frame 1's red light, dimmed";
+    EXPECT_LT(qRed(red), 255);
+    EXPECT_EQ(qGreen(red), 0);
+    EXPECT_GT(qRed(Shown(2, 2)), 40) << "and its white one";
+    EXPECT_EQ(Shown(1, 1), qRgb(0, 0, 255)) << "frame 2's own light is drawn as it is";
+    EXPECT_EQ(Shown(5, 5), qRgb(0, 0, 0));
+    Paint(15, 15); // a light lit on the picture covers the skin
+    EXPECT_EQ(Shown(0, 0), qRgb(255, 255, 0));
+    Paint(15, 15, Qt::RightButton);
+
+    // What is encoded or saved never holds it.
+    EXPECT_EQ(Pixels(), picture);
+    Click(form->Update);
+    Click(form->SpeedButton3);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{scene[0], scene[1], scene[1]}));
+    const QString saved = dir.filePath(QStringLiteral("saved.ngq"));
+    dialogs.saveAnswers.push_back(saved);
+    Click(form->SpeedButton9);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), scene[0] + "\r\n" + scene[1] + "\r\n" + scene[1] + "\r\n");
+
+    Click(form->SpeedButton4); // frame 1 has no frame before it
+    EXPECT_EQ(Shown(1, 1), qRgb(0, 0, 0));
+    form->OnionSkin1->trigger();
+    Click(form->SpeedButton2);
+    EXPECT_EQ(Shown(0, 0), qRgb(0, 0, 0)) << "off again";
+}
+
+TEST_F(OnionSkin, isOffWhilePlaying)
+{
+    form->OnionSkin1->trigger();
+    test_support::PassProbe probe;
+    QRgb whilePlaying = 1;
+    probe.onPass = [&](int pass) {
+        if (pass == 3) {               // frame 2 on screen: frame 1's red cell is dark and would show the skin
+            Click(form->SpeedButton1); // Previous: label 2, frame 2 drawn anew
+            whilePlaying = Shown(0, 0);
+            Click(form->SpeedButton6);
+        }
+    };
+    probe.Start();
+    Click(form->SpeedButton5);
+    probe.Stop();
+    EXPECT_EQ(whilePlaying, qRgb(0, 0, 0));
+    Click(form->SpeedButton2);
+    EXPECT_NE(Shown(0, 0), qRgb(0, 0, 0)) << "back once playback is over";
+}
+
+// --- Frame strip -------------------------------------------------------------------------------
+
+TEST(FrameThumbnail, showsEachLightInItsLampColour)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        const std::string line = test_support::RandomLine(seed);
+        const QImage thumbnail = FrameThumbnail(line);
+        ASSERT_EQ(thumbnail.size(), QSize(123, 60));
+        for (int p = 0; p < kGridCells; ++p) {
+            const Cell cell = CellAt(p);
+            // The centre block of each light's 3 × 3 blocks lies wholly inside its disc.
+            ASSERT_EQ(thumbnail.pixel(3 * cell.column + 1, 3 * cell.row + 1), Rgb(*ColorOfLetter(line[p])))
+                << "seed " << seed << " cell " << cell.column << "," << cell.row;
+        }
+    }
+}
+
+class Strip : public EditorTest {
+public:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        scene = OpenFiveFrames();
+        form->FrameStrip1->trigger();
+        ASSERT_TRUE(form->Strip->isVisible());
+        QTest::qWait(0);
+    }
+
+    FrameStrip& strip() const { return *form->Strip; }
+    int Current() const { return strip().currentIndex().row() + 1; }
+    void ClickThumbnail(int number, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QModelIndex index = strip().Model()->index(number - 1);
+        strip().scrollTo(index);
+        QTest::mouseClick(strip().viewport(), Qt::LeftButton, modifiers, strip().visualRect(index).center());
+    }
+
+    std::vector<std::string> scene;
+};
+
+TEST_F(Strip, takesItsRoomUnderTheGridAndGivesItBack)
+{
+    EXPECT_EQ(form->FrameStrip1->text(), "Frame Strip");
+    EXPECT_EQ(form->Image2->size(), QSize(523, 274));
+    EXPECT_EQ(strip().geometry().top(), form->Image2->geometry().bottom() + 1);
+    EXPECT_EQ(strip().Model()->rowCount(), 5);
+    form->FrameStrip1->trigger();
+    QTest::qWait(0);
+    EXPECT_FALSE(strip().isVisible());
+    EXPECT_EQ(form->centralWidget()->size(), QSize(523, 330));
+}
+
+TEST_F(Strip, clickingAThumbnailShowsThatFrameAsNavigationDoes)
+{
+    ClickThumbnail(4);
+    EXPECT_EQ(Label(), "4");
+    EXPECT_EQ(Picture(), scene[3]);
+    EXPECT_EQ(Current(), 4);
+    Paint(15, 15);
+    ClickThumbnail(4); // the current one again: its stored picture comes back
+    EXPECT_EQ(Picture(), scene[3]);
+}
+
+TEST_F(Strip, theCurrentFrameFollowsEveryCommand)
+{
+    struct Step {
+        const char* name;
+        std::function<void()> command;
+        int current;
+    };
+    const Step steps[] = {
+        {"first", [&] { Click(form->SpeedButton4); }, 1}, {"next", [&] { Click(form->SpeedButton2); }, 2},
+        {"last", [&] { Click(form->SpeedButton7); }, 5},  {"previous", [&] { Click(form->SpeedButton1); }, 4},
+        {"add", [&] { Click(form->SpeedButton3); }, 6},   {"delete", [&] { Click(form->SpeedButton11); }, 5},
+        {"new", [&] { Click(form->SpeedButton10); }, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.command();
+        EXPECT_EQ(Current(), step.current);
+        EXPECT_EQ(strip().Model()->rowCount(), form->Frames().Count());
+        if (step.current > 0) {
+            EXPECT_EQ(strip().SelectedRows(), QList<int>{step.current - 1});
+        }
+    }
+}
+
+TEST_F(Strip, theCurrentFrameFollowsPlayback)
+{
+    test_support::PassProbe probe;
+    QStringList seen;
+    probe.onPass = [&](int pass) {
+        seen << QString::number(Current()) + "/" + Label();
+        if (pass == 7)
+            Click(form->SpeedButton6);
+    };
+    probe.Start();
+    Click(form->SpeedButton5);
+    probe.Stop();
+    EXPECT_EQ(seen, (QStringList{"1/1", "2/2", "3/3", "4/4", "5/5", "1/1", "2/2"}));
+    EXPECT_EQ(Current(), 1);
+}
+
+TEST_F(Strip, ctrlAndShiftSelectSeveralFrames)
+{
+    ClickThumbnail(2);
+    ClickThumbnail(4, Qt::ControlModifier);
+    EXPECT_EQ(strip().SelectedRows(), (QList<int>{1, 3}));
+    EXPECT_EQ(Label(), "4");
+    ClickThumbnail(5, Qt::ShiftModifier);
+    EXPECT_EQ(strip().SelectedRows(), (QList<int>{1, 3, 4}));
+    ClickThumbnail(3);
+    EXPECT_EQ(strip().SelectedRows(), QList<int>{2});
+}
+
+TEST_F(Strip, thumbnailsFollowTheListAndAreMadeOnlyForWhatIsSeen)
+{
+    EXPECT_EQ(strip().Model()->Thumbnail(0), FrameThumbnail(scene[0]));
+    Paint(15, 15);
+    Click(form->Update); // frame 1 changes
+    EXPECT_EQ(strip().Model()->Thumbnail(0), FrameThumbnail(Picture()));
+    EXPECT_NE(strip().Model()->Thumbnail(0), FrameThumbnail(scene[0]));
+
+    std::vector<std::string> many;
+    for (unsigned i = 0; i < 2000; ++i)
+        many.push_back(test_support::RandomLine(i));
+    EditorTest::OpenScene(WriteScene(QStringLiteral("many.ngq"), many));
+    QTest::qWait(0);
+    ASSERT_EQ(strip().Model()->rowCount(), 2000);
+    EXPECT_LT(strip().Model()->CachedThumbnails(), 40) << "only the rows on screen";
+    EXPECT_EQ(strip().Model()->Thumbnail(1999), FrameThumbnail(many[1999]));
+}
+
+TEST_F(Strip, frameCommandsActOnTheSelectedFrames)
+{
+    ClickThumbnail(2);
+    ClickThumbnail(4, Qt::ControlModifier);
+    form->DeleteFrames1->trigger();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{scene[0], scene[2], scene[4]}));
+    EXPECT_EQ(strip().Model()->rowCount(), 3);
+    form->Undo1->trigger();
+    EXPECT_EQ(Lines(), scene);
+
+    ClickThumbnail(1);
+    ClickThumbnail(3, Qt::ShiftModifier);
+    form->ReverseFrames1->trigger();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{scene[2], scene[1], scene[0], scene[3], scene[4]}));
+    EXPECT_EQ(strip().Model()->Thumbnail(0), FrameThumbnail(scene[2])) << "the strip shows the new order";
+}
+
+struct DropCase {
+    const char* name;
+    QList<int> rows;
+    int before;
+    const char* order; // the letters of the five frames afterwards
+    int label;
+    friend void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StripDrop : public Strip, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(StripDrop, droppedThumbnailsMoveTheirFrames)
+{
+    const DropCase& c = GetParam();
+    emit strip().moveRequested(c.rows, c.before);
+    std::string order;
+    for (const std::string& line : Lines())
+        order += line[0];
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(Label(), QString::number(c.label)) << "the first moved frame is shown";
+    EXPECT_EQ(Picture(), Lines()[static_cast<std::size_t>(c.label - 1)]);
+    if (std::string(c.order) != "BCDEF") {
+        form->Undo1->trigger();
+        EXPECT_EQ(Lines(), scene) << "one step of undo";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, StripDrop,
+                         ::testing::Values(DropCase{"firstToTheEnd", {0}, 5, "CDEFB", 5},
+                                           DropCase{"lastTwoToTheFront", {3, 4}, 0, "EFBCD", 1},
+                                           DropCase{"twoApartIntoTheMiddle", {1, 3}, 3, "BDCEF", 3},
+                                           DropCase{"ontoItself", {2}, 2, "BCDEF", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace nightglow::editor::testing
