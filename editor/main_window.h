@@ -225,8 +225,6 @@ private:
     void BuildPictureMenu();
     void BuildComposeCommands();
     bool PictureDropEvent(QEvent* event); // true when it took the event
-    QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
-                        std::function<void()> run);
     void BuildStatusBarAdditions();
     void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
     void Image2MouseUp();

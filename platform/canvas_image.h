@@ -36,6 +36,7 @@ public:
     ~TImage() override;
 
     Canvas& canvas(); // creates the canvas on first use
+    bool hasCanvas() const { return canvas_ != nullptr; }
 
     // Call after drawing on the canvas so the control shows it; repaints only what was drawn on.
     void changed();
