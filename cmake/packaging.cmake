@@ -12,7 +12,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 The editor keeps pictures as numbered frames, plays them back as an animation
 and saves them as scene files (.ngq), which open from the file manager.
 The screen saver plays a scene full-screen, or in the window that XScreenSaver
-or a screen locker lends it; its settings choose the scene and the speed.")
+or a screen locker lends it; its settings choose the scene and the speed.
+nightglow-compose makes scenes from scrolling text and from pictures and
+animated GIFs; nightglow-render turns scenes into GIF and PNG pictures.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -21,6 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${NIGHTGLOW_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # dpkg-shlibdeps, from dpkg-dev
+# The bitmap fonts nightglow-compose and the editor's banners read at run time; added to what
+# dpkg-shlibdeps finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-spleen, unifont")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

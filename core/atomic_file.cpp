@@ -166,8 +166,11 @@ std::string TemporaryName(const std::string& name)
     static thread_local std::mt19937_64 random{std::random_device{}()};
     char unique[32];
     std::snprintf(unique, sizeof unique, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-    const std::string suffix = unique;
-    return "." + name.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
+    const std::string_view suffix = unique;
+    std::string temporary = ".";
+    temporary.append(name, 0, NAME_MAX - 1 - suffix.size());
+    temporary.append(suffix);
+    return temporary;
 }
 
 AtomicFileCalls& SystemCalls()
@@ -218,10 +221,6 @@ void AtomicFileWriter::Open(const std::string& path)
             ::openat(folder_.get(), name_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!existing_ || ::fstat(existing_.get(), &old_) != 0 || !S_ISREG(old_.st_mode)) {
             state_ = CannotCreate(existing_ ? EINVAL : errno);
-            return;
-        }
-        if (options_.lockExisting && !LockExclusiveNoWait(existing_.get())) {
-            state_ = CannotCreate(errno);
             return;
         }
         // Replacing would split the hard links; writing in place keeps them all.

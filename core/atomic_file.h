@@ -30,9 +30,6 @@ struct AtomicWriteOptions {
     mode_t newFileMode = 0666;
     // Narrow newFileMode by the process's umask, as open(2) would.
     bool applyUmask = true;
-    // Take a non-blocking exclusive flock on the existing file first; a file locked
-    // elsewhere is refused as CannotCreate.
-    bool lockExisting = false;
     // Tests only: where the writer's ordered steps go; null means the system calls.
     AtomicFileCalls* calls = nullptr;
 };
@@ -40,7 +37,7 @@ struct AtomicWriteOptions {
 enum class AtomicWriteStatus {
     Written,
     // Nothing was written: the path cannot be created or replaced (missing folder, no
-    // access, not a regular file, a link we may not follow, locked elsewhere).
+    // access, not a regular file, a link we may not follow).
     CannotCreate,
     // The bytes could not all be stored and flushed; the old file, if any, is unchanged.
     WriteError,

@@ -26,19 +26,20 @@ inline constexpr TColor clNone = 0x1FFFFFFF;
 struct Lamp {
     char letter;
     TColor color;
+    const char* name;
 };
 
 // The nine lamp colours in letter order; everything that maps letters and colours asks this table.
 inline constexpr std::array<Lamp, 9> kLamps{{
-    {'A', clBlack},
-    {'B', clWhite},
-    {'C', clYellow},
-    {'D', clRed},
-    {'E', clBlue},
-    {'F', clGreen},
-    {'G', clMaroon},
-    {'H', clPurple},
-    {'I', clFuchsia},
+    {'A', clBlack, "black"},
+    {'B', clWhite, "white"},
+    {'C', clYellow, "yellow"},
+    {'D', clRed, "red"},
+    {'E', clBlue, "blue"},
+    {'F', clGreen, "green"},
+    {'G', clMaroon, "maroon"},
+    {'H', clPurple, "purple"},
+    {'I', clFuchsia, "fuchsia"},
 }};
 
 constexpr std::optional<TColor> ColorOfLetter(char letter)

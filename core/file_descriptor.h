@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace nightglow {
@@ -34,16 +33,5 @@ public:
 private:
     int fd_;
 };
-
-// A scene file is not shared while it is read or written: an exclusive lock that the other
-// program's open also asks for, without waiting.
-inline bool LockExclusiveNoWait(int fd)
-{
-    int rc;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0;
-}
 
 } // namespace nightglow

@@ -4,13 +4,14 @@
 #include "core/scene_file.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace nightglow {
 
 std::string_view FrameList::Get(int index) const
 {
     CheckIndex(index);
-    const Span& span = spans_[static_cast<std::size_t>(index)];
+    const Span span = spans_[static_cast<std::size_t>(index)];
     return std::string_view(bytes_).substr(span.offset, span.size);
 }
 
@@ -20,9 +21,8 @@ void FrameList::Put(int index, std::string_view line)
     ++revision_;
     // Appending first keeps a line taken from this very list valid while it is copied.
     const std::size_t offset = Append(line);
-    Span& span = spans_[static_cast<std::size_t>(index)];
-    unused_ += span.size;
-    span = {offset, line.size()};
+    unused_ += spans_[static_cast<std::size_t>(index)].size;
+    spans_.Set(static_cast<std::size_t>(index), {offset, line.size()});
     CompactWhenMostlyUnused();
 }
 
@@ -30,7 +30,7 @@ int FrameList::Add(std::string_view line)
 {
     ++revision_;
     const std::size_t offset = Append(line);
-    spans_.push_back({offset, line.size()});
+    spans_.Append({offset, line.size()});
     return Count() - 1;
 }
 
@@ -39,7 +39,7 @@ void FrameList::Delete(int index)
     CheckIndex(index);
     ++revision_;
     unused_ += spans_[static_cast<std::size_t>(index)].size;
-    spans_.erase(spans_.begin() + index);
+    spans_.Erase(static_cast<std::size_t>(index));
     CompactWhenMostlyUnused();
 }
 
@@ -47,7 +47,7 @@ void FrameList::Clear()
 {
     ++revision_;
     std::string().swap(bytes_);
-    std::vector<Span>().swap(spans_);
+    spans_.Clear();
     unused_ = 0;
 }
 
@@ -74,10 +74,10 @@ void FrameList::CompactWhenMostlyUnused()
         return;
     std::string compact;
     compact.reserve(bytes_.size() - unused_);
-    for (Span& span : spans_) {
-        const std::size_t offset = compact.size();
+    for (std::size_t i = 0; i < spans_.Size(); ++i) {
+        const Span span = spans_[i];
+        spans_.Set(i, {compact.size(), span.size});
         compact.append(bytes_, span.offset, span.size);
-        span.offset = offset;
     }
     bytes_ = std::move(compact);
     unused_ = 0;
@@ -85,7 +85,7 @@ void FrameList::CompactWhenMostlyUnused()
 
 void FrameList::LoadFromFile(const std::string& path)
 {
-    LoadFromText(ReadSceneText(path));
+    LoadFromText(ReadSceneText(path)); // ends before any NUL
 }
 
 void FrameList::SaveToFile(const std::string& path) const
@@ -107,7 +107,7 @@ FrameList FrameList::Copy(int at, int count) const
     for (int i = at; i < at + count; ++i)
         total += spans_[static_cast<std::size_t>(i)].size;
     copy.bytes_.reserve(total);
-    copy.spans_.reserve(static_cast<std::size_t>(count));
+    copy.spans_.Reserve(static_cast<std::size_t>(count), total);
     for (int i = at; i < at + count; ++i)
         copy.Add(Get(i));
     return copy;
@@ -123,17 +123,25 @@ void FrameList::SwapRange(int at, int count, FrameList& lines)
         std::swap(unused_, lines.unused_);
     } else {
         FrameList taken = Copy(at, count);
-        const auto first = spans_.begin() + at;
-        for (auto span = first; span != first + count; ++span)
-            unused_ += span->size;
+        const std::size_t first = static_cast<std::size_t>(at);
+        const std::size_t last = first + static_cast<std::size_t>(count);
+        for (std::size_t i = first; i < last; ++i)
+            unused_ += spans_[i].size;
         const std::size_t base = bytes_.size();
         bytes_ += lines.bytes_;
         unused_ += lines.unused_;
-        std::vector<Span> inserted = lines.spans_;
-        for (Span& span : inserted)
-            span.offset += base;
-        const auto gap = spans_.erase(first, first + count);
-        spans_.insert(gap, inserted.begin(), inserted.end());
+        // The range's spans give way to the new lines' spans, moved past the old bytes.
+        SpanTable<std::uint32_t> spans;
+        spans.Reserve(spans_.Size() - static_cast<std::size_t>(count) + lines.spans_.Size(), bytes_.size());
+        for (std::size_t i = 0; i < first; ++i)
+            spans.Append(spans_[i]);
+        for (std::size_t i = 0; i < lines.spans_.Size(); ++i) {
+            const Span span = lines.spans_[i];
+            spans.Append({span.offset + base, span.size});
+        }
+        for (std::size_t i = last; i < spans_.Size(); ++i)
+            spans.Append(spans_[i]);
+        spans_ = std::move(spans);
         lines = std::move(taken);
         CompactWhenMostlyUnused();
     }
@@ -143,17 +151,17 @@ void FrameList::SwapRange(int at, int count, FrameList& lines)
 
 void FrameList::Permute(std::span<const int> order)
 {
-    if (order.size() != spans_.size())
+    if (order.size() != spans_.Size())
         throw Error("List index out of bounds");
-    std::vector<Span> permuted;
-    permuted.reserve(order.size());
+    SpanTable<std::uint32_t> permuted;
+    permuted.Reserve(order.size(), bytes_.size());
     std::vector<bool> taken(order.size());
     for (const int from : order) {
         CheckIndex(from);
         if (taken[static_cast<std::size_t>(from)])
             throw Error("List index out of bounds");
         taken[static_cast<std::size_t>(from)] = true;
-        permuted.push_back(spans_[static_cast<std::size_t>(from)]);
+        permuted.Append(spans_[static_cast<std::size_t>(from)]);
     }
     spans_ = std::move(permuted);
     ++revision_;
@@ -161,14 +169,17 @@ void FrameList::Permute(std::span<const int> order)
 
 void FrameList::LoadFromText(std::string content)
 {
-    // Counted first, so the offsets take exactly the room they need.
+    content.resize(std::min(content.size(), content.find('\0'))); // a NUL ends the text
+    // Counted first, so the spans take exactly the room they need.
     std::size_t count = 0;
-    ForEachSceneLine(content, [&count](std::size_t, std::size_t) { ++count; });
-    std::vector<Span> spans;
-    spans.reserve(count);
+    ForEachLine(content, [&count](std::size_t, std::size_t) { ++count; });
+    if (count > static_cast<std::size_t>(INT_MAX))
+        throw Error("Out of memory"); // more lines than a list can number
+    SpanTable<std::uint32_t> spans;
+    spans.Reserve(count, content.size());
     std::size_t used = 0;
-    ForEachSceneLine(content, [&](std::size_t offset, std::size_t size) {
-        spans.push_back({offset, size});
+    ForEachLine(content, [&](std::size_t offset, std::size_t size) {
+        spans.Append({offset, size});
         used += size;
     });
     bytes_ = std::move(content);
@@ -180,11 +191,12 @@ void FrameList::LoadFromText(std::string content)
 std::string FrameList::Text() const
 {
     std::size_t total = 0;
-    for (const Span& span : spans_)
-        total += span.size + 2;
+    for (std::size_t i = 0; i < spans_.Size(); ++i)
+        total += spans_[i].size + 2;
     std::string text;
     text.reserve(total);
-    for (const Span& span : spans_) {
+    for (std::size_t i = 0; i < spans_.Size(); ++i) {
+        const Span span = spans_[i];
         text.append(bytes_, span.offset, span.size);
         text += "\r\n";
     }

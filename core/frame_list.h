@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/span_table.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -13,10 +15,12 @@ namespace nightglow {
 // Positions are 0-based; a bad position raises "List index out of bounds".
 //
 // The lines live back to back in one buffer with an offset and a length each, so that a
-// scene of many short lines costs 16 bytes a line beyond its bytes, not a string apiece.
+// scene of many short lines costs 8 bytes a line beyond its bytes (16 once the buffer passes
+// 4 GB), not a string apiece. A loaded scene takes the file's bytes up to its first NUL plus
+// that, and nothing more: the file's text is the buffer.
 class FrameList {
 public:
-    int Count() const { return static_cast<int>(spans_.size()); }
+    int Count() const { return static_cast<int>(spans_.Size()); }
     // The list's own bytes, not a copy: valid until the list next changes.
     std::string_view Get(int index) const;
     void Put(int index, std::string_view line);
@@ -45,8 +49,10 @@ public:
     void ForEachLineInPlace(Fn&& fn)
     {
         ++revision_;
-        for (const Span& span : spans_)
+        for (std::size_t i = 0; i < spans_.Size(); ++i) {
+            const Span span = spans_[i];
             fn(std::span<char>(bytes_.data() + span.offset, span.size));
+        }
     }
     // The lines of a scene file's text, read as LoadFromFile reads a file; and the text
     // SaveToFile writes.
@@ -54,18 +60,13 @@ public:
     std::string Text() const;
 
 private:
-    struct Span {
-        std::size_t offset;
-        std::size_t size;
-    };
-
     void CheckIndex(int index) const;
     void CheckRange(int at, int count) const;
     std::size_t Append(std::string_view line);
     void CompactWhenMostlyUnused();
 
     std::string bytes_;
-    std::vector<Span> spans_;
+    SpanTable<std::uint32_t> spans_;
     std::size_t unused_ = 0; // bytes of bytes_ that no line refers to any more
     std::uint64_t revision_ = 0;
 };

@@ -33,6 +33,12 @@ constexpr Cell CellAt(int step)
     return {column, row, kCellOrigin + kCellPitch * column, kCellOrigin + kCellPitch * row};
 }
 
+// The step at which cell order visits cell (column, row).
+constexpr int StepOf(int column, int row)
+{
+    return column * kGridRows + row;
+}
+
 inline constexpr std::array<Cell, kGridCells> kCellOrder = [] {
     std::array<Cell, kGridCells> cells{};
     for (int p = 0; p < kGridCells; ++p)

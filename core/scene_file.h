@@ -7,20 +7,19 @@
 
 namespace nightglow {
 
-// The scene file's bytes, read whole. "Cannot open file %s" when the path names no readable
-// regular file.
+// The scene file's bytes up to its first NUL, where a scene ends (nothing after it is read).
+// "Cannot open file %s" when the path names no readable regular file.
 std::string ReadSceneText(const std::string& path);
 
 // Puts `text` at `path` with the core's atomic writer: the old file stays whole until the new
 // one is complete. "Cannot create file %s", "Stream write error".
 void WriteSceneText(const std::string& path, std::string_view text);
 
-// The scene file's text split into lines: CR, LF or CR LF end a line, a NUL ends the text.
-// Calls `line(offset, size)` for each line in order.
+// A text that holds no NUL split into lines: CR, LF or CR LF end a line. Calls
+// `line(offset, size)` for each line in order.
 template <typename LineFn>
-void ForEachSceneLine(std::string_view text, LineFn&& line)
+void ForEachLine(std::string_view text, LineFn&& line)
 {
-    text = text.substr(0, text.find('\0'));
     const std::size_t end = text.size();
     // The next CR and the next LF, each searched for once and kept until the text passes it.
     std::size_t nextCr = std::min(text.find('\r'), end);
@@ -39,6 +38,13 @@ void ForEachSceneLine(std::string_view text, LineFn&& line)
         if (nextLf < pos)
             nextLf = std::min(text.find('\n', pos), end);
     }
+}
+
+// Any scene file's bytes split into lines: as ForEachLine, and a NUL ends the text.
+template <typename LineFn>
+void ForEachSceneLine(std::string_view text, LineFn&& line)
+{
+    ForEachLine(text.substr(0, text.find('\0')), line);
 }
 
 } // namespace nightglow

@@ -123,6 +123,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     BuildStatusBar(client);
     layout->addWidget(Panel1);
+    BuildComposeCommands();
     setCentralWidget(client);
 
     // The reference size; the window system chooses the position.
@@ -249,6 +250,8 @@ void TForm1::Activated()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Image2 && PictureDropEvent(event))
+        return true;
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);

@@ -133,6 +133,9 @@ public:
     QAction* MoveLater1 = nullptr;
     QAction* ReverseFrames1 = nullptr;
     QAction* ReopenUnsaved1 = nullptr;
+    QMenu* ToolsMenu = nullptr;
+    QAction* TextBanner1 = nullptr; // Tools > Text Banner… (banner_dialog.cpp)
+    QAction* Import1 = nullptr;     // File > Import…, and pictures dropped on the grid (import_command.cpp)
     QLabel* FrameCountLabel = nullptr; // "of 12", right of the frame number
     QLabel* CellLabel = nullptr;       // the light under the pointer, 1-based
 
@@ -192,6 +195,8 @@ private:
     void BuildMenu();
     void BuildCommandMenus();
     void BuildPictureMenu();
+    void BuildComposeCommands();
+    bool PictureDropEvent(QEvent* event); // true when it took the event
     void BuildStatusBarAdditions();
     void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
     void Image2MouseUp();

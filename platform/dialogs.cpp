@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -40,6 +41,26 @@ std::optional<QString> RunFileDialog(QWidget* parent, const QString& fileName, Q
 
 class QtDialogs final : public Dialogs {
 public:
+    std::optional<QString> OpenPicture(QWidget* parent, const QString& fileName) override
+    {
+        QStringList patterns;
+        for (const QByteArray& suffix : QImageReader::supportedImageFormats())
+            patterns << QStringLiteral("*.") + QString::fromLatin1(suffix);
+        QFileDialog dialog(parent, QStringLiteral("Import"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(
+            {QStringLiteral("Pictures (%1)").arg(patterns.join(QLatin1Char(' '))), QStringLiteral("All files (*)")});
+        if (!fileName.isEmpty()) {
+            dialog.setDirectory(QFileInfo(fileName).absolutePath());
+            dialog.selectFile(QFileInfo(fileName).fileName());
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
+
     std::optional<QString> OpenFile(QWidget* parent, const QString& fileName) override
     {
         return RunFileDialog(parent, fileName, QFileDialog::AcceptOpen);
@@ -95,6 +116,11 @@ public:
 Dialogs* g_replacement = nullptr;
 
 } // namespace
+
+std::optional<QString> Dialogs::OpenPicture(QWidget*, const QString&)
+{
+    return std::nullopt;
+}
 
 std::optional<std::pair<int, int>> Dialogs::ChooseTwo(QWidget*, const QString&, const QStringList&, int, int)
 {

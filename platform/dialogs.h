@@ -25,6 +25,10 @@ public:
     virtual void ErrorBox(QWidget* parent, const QString& caption, const QString& text) = 0;
     virtual void InformationBox(QWidget* parent, const QString& text) = 0;
 
+    // A picture to import, of any kind Qt's image readers read; nullopt when cancelled.
+    // `fileName` is the path offered (the one last chosen).
+    virtual std::optional<QString> OpenPicture(QWidget* parent, const QString& fileName);
+
     // Opens a document with the desktop's default viewer; the result is not used.
     virtual void OpenDocument(const QString& path) = 0;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <new>
 #include <string>
 
 class QWidget;
@@ -17,6 +18,8 @@ void Guard(QWidget* parent, Handler&& handler) noexcept
 {
     try {
         handler();
+    } catch (const std::bad_alloc&) {
+        ShowError(parent, "Out of memory"); // what() names the type, which means nothing to a user
     } catch (const std::exception& error) {
         ShowError(parent, error.what());
     }

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-struct GifFileType;
-
 namespace nightglow::render {
 
 // GIF delays are whole hundredths of a second. Each frame ends at its exact time rounded to
@@ -24,10 +22,13 @@ private:
     std::int64_t frames_ = 0;
 };
 
-// An animated GIF written as it goes (giflib does the LZW): one global palette of 16 entries;
-// the first frame whole, every later one only the rectangle that changed, with the transparent
-// index for unchanged pixels when that encodes smaller; identical consecutive frames become one
-// with their delays added. Pictures are palette indices, Width × Height, scaled on the way out.
+// An animated GIF written as it goes, LZW and all: one global palette of 16 entries; the first
+// frame whole, every later one only the rectangle that changed. Unchanged pixels in a rectangle
+// show through (a transparent index the changed pixels do not use) where that leaves clearly fewer
+// changes of index along the rows, counted before coding, so no rectangle is coded twice. Codes
+// are as narrow as the indices an image uses allow; a full code table is kept while it still
+// compresses well. Identical consecutive frames become one with their delays added. Pictures are
+// palette indices, Width × Height, scaled on the way out.
 class GifAnimation {
 public:
     using Sink = std::function<void(std::string_view)>;
@@ -40,32 +41,31 @@ public:
     void AddFrame(const std::vector<std::uint8_t>& picture, int delay);
     void Finish(); // the last frame and the trailer
 
-    int FramesStored() const { return framesStored_; }
-
 private:
     struct Rect {
         int left, top, width, height;
     };
+    class Lzw;
     void EmitPending();
-    void EmitImage(const Rect& rect, int delay, bool transparent);
+    void EmitChange(const Rect& rect, int delay);
     void EmitStill(int delay);
-    bool HasUnchangedPixel(const Rect& rect) const; // a 1 × 1 transparent frame that only waits
-    void Check(int result);
+    void PutControl(int delay, int transparent);
+    void PutImageStart(const Rect& rect);
     void Flush();
 
     int width_;
     int height_;
     int scale_;
     Sink sink_;
-    GifFileType* gif_ = nullptr;
-    std::string bytes_; // what giflib produced and the sink has not had yet
+    std::string bytes_; // written and not yet handed to the sink
+    std::unique_ptr<Lzw> lzw_;
 
     std::vector<std::uint8_t> shown_;   // what a viewer shows after the frames stored so far
     std::vector<std::uint8_t> pending_; // the next frame to store, its delay still growing
     std::int64_t pendingDelay_ = 0;
     bool havePending_ = false;
-    int framesStored_ = 0;
-    std::vector<std::uint8_t> line_;
+    bool haveShown_ = false;
+    std::vector<std::uint8_t> line_; // one row of symbols for the LZW coder, scaled
 };
 
 } // namespace nightglow::render

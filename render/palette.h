@@ -7,11 +7,10 @@
 
 namespace nightglow::render {
 
-// One palette for every picture the renderer writes: the nine lamp colours in letter order,
-// silver (the editor's rings and edge), and a GIF's index for "the frame below shows through".
+// One palette for every picture the renderer writes: the nine lamp colours in letter order and
+// silver (the editor's rings and edge).
 // Nothing else is ever drawn: decoding paints lamp colours only, outlines are black or silver.
 inline constexpr std::uint8_t kSilverIndex = 9;
-inline constexpr std::uint8_t kTransparentIndex = 10;
 inline constexpr int kPaletteColors = 10; // entries that are real colours
 inline constexpr int kPaletteSize = 16;   // a GIF colour table is a power of two: 4-bit codes
 inline constexpr int kPaletteBits = 4;

@@ -1,8 +1,8 @@
 #include "core/atomic_file.h"
 #include "saver/config_dialog.h"
-#include "saver/lent_run.h"
 #include "saver/modes.h"
 #include "saver/player_window.h"
+#include "saver/show_run.h"
 
 #include <QApplication>
 
@@ -21,6 +21,10 @@ Switches (only the first parameter counts; letters in either case):
   /s, or none        play full-screen until a key is pressed
   /p                 preview: does nothing
   /a                 password change: does nothing on Linux
+  --fullscreen       play centred and scaled over the whole screen, paced by --speed,
+                     until a key, a click or a move of the mouse (/s keeps the old
+                     player, which keeps a processor busy)
+  --window           the same in an ordinary window, until it is closed
 
 In a window lent by a screen-saver program (XScreenSaver, xsecurelock):
   --root             draw in XSCREENSAVER_WINDOW's window, or the root window
@@ -28,6 +32,7 @@ In a window lent by a screen-saver program (XScreenSaver, xsecurelock):
   --file PATH        play this scene instead of the stored one
   --speed N          one frame every N microseconds (at most 100 a second)
 These also apply with any switch but /a, /p and /c when XSCREENSAVER_WINDOW is set.
+--file and --speed apply to --fullscreen and --window too.
 The lent window is left at SIGTERM, SIGINT or SIGHUP, or when it is destroyed.
 
   --help             show this text and end
@@ -56,7 +61,9 @@ int main(int argc, char** argv)
     case Mode::Preview:
         return 0;
     case Mode::LentWindow:
-        return RunLentWindow(argc, argv);
+    case Mode::FullScreen:
+    case Mode::OwnWindow:
+        return RunShow(mode, argc, argv);
     case Mode::Configure:
     case Mode::Play:
         break;

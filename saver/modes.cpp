@@ -53,13 +53,18 @@ Mode SelectMode(int argc, const char* const* argv, const char* lenderWindow)
         return Mode::Help;
     if (first == "--version")
         return Mode::Version;
+    // Asked for by name, so before whatever a screen-saver program may have set.
+    if (first == "--fullscreen" || first == "-fullscreen")
+        return Mode::FullScreen;
+    if (first == "--window" || first == "-window")
+        return Mode::OwnWindow;
     const Mode mode = SelectMode(first);
     if (mode != Mode::Play)
         return mode;
     if (first == "--root" || first == "-root")
         return Mode::LentWindow;
-    if (IsWindowIdSwitch(first) && argc > 2 && argv[2] && ParseWindowId(argv[2]))
-        return Mode::LentWindow;
+    if (IsWindowIdSwitch(first))
+        return Mode::LentWindow; // a bad id is a usage error there, never the full-screen player
     return lenderWindow ? Mode::LentWindow : Mode::Play;
 }
 
@@ -79,12 +84,18 @@ LentOptions ParseLentOptions(int argc, const char* const* argv, const char* lend
         if (options.error.empty())
             options.error = std::move(message);
     };
+    if (IsWindowIdSwitch(FirstParameter(argc, argv))) {
+        const std::string value = argc > 2 && argv[2] ? argv[2] : "";
+        options.window = ParseWindowId(value);
+        if (!options.window)
+            bad("--window-id takes a window id, decimal or 0x hexadecimal: \"" + value + "\"");
+    }
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string_view word = argv[i];
         const char* value = argv[i + 1];
-        if (IsWindowIdSwitch(word) && i == 1) {
-            options.window = ParseWindowId(value);
-        } else if (i == 1) {
+        if (i == 1) {
+            if (IsWindowIdSwitch(word))
+                ++i;  // its id, taken above
             continue; // the first parameter is the mode's
         } else if (word == "--file") {
             options.file = value;

@@ -14,6 +14,8 @@ enum class Mode {
     Configure,   // "/C"
     Play,        // anything else, no parameter included
     LentWindow,  // play in a window a screen-saver program lends: --root, --window-id ID, XSCREENSAVER_WINDOW
+    FullScreen,  // --fullscreen: the lent window's show over the whole screen, until a key or the mouse
+    OwnWindow,   // --window: the same in an ordinary window of its own, until it is closed
     Help,        // --help
     Version,     // --version
 };

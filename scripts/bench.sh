@@ -8,8 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNIGHTGLOW_BENCH=ON
-cmake --build build-bench -j "$(nproc)" --target bench_core bench_editor bench_frame_commands bench_saver
+cmake --build build-bench -j "$(nproc)" --target bench_core bench_editor bench_frame_commands bench_saver bench_compose
 
-for program in core/bench_core editor/bench_editor editor/bench_frame_commands saver/bench_saver; do
+for program in core/bench_core editor/bench_editor editor/bench_frame_commands saver/bench_saver compose/bench_compose; do
     "build-bench/bench/$program" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
 done

@@ -6,7 +6,10 @@ packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgif-dev libpng-dev
+  libgif-dev libpng-dev zlib1g-dev
+  gifsicle  # the renderer's GIFs are measured against its -O3
+  # the bitmap fonts banners are made with, and FreeType, which the tests read them with too
+  fonts-spleen unifont libfreetype-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils openbox xclip
   xscreensaver libxml2-utils procps

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the pictures in docs/ from the real programs in an X server of their own: the editor
-# showing a scene, the screen saver's settings dialog and the full-screen player.
+# showing a scene, the screen saver's settings dialog, the full-screen player (/s) and the
+# full-screen show (--fullscreen) on a 1920 × 1080 screen.
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default build; the programs must be built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,11 +34,7 @@ awk 'BEGIN {
 first=$(head -c1 "$scene")
 declare -A rgb=([B]="#FFFFFF" [C]="#FFFF00" [D]="#FF0000" [E]="#0000FF" [F]="#008000" [G]="#800000" [H]="#800080" [I]="#FF00FF")
 
-start_x
-# The server resets when its last client leaves, refusing connections for a moment: one
-# client stays connected while the programs come and go.
-xprop -root -spy >/dev/null 2>&1 &
-track $!
+x_screen=1920x1080x24 start_x
 export HOME=$work XDG_RUNTIME_DIR=$work/runtime NIGHTGLOW_REGISTRY=$work/registry.reg
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
@@ -86,7 +83,19 @@ track "$player"
 wait_for 60 pixel_is 115 115 "${rgb[$first]}" || fail "the player shows no scene"
 import -window root -crop 720x470+0+0 "$docs/player.png"
 xdotool key shift
+wait_for 60 sh -c "! kill -0 $player 2>/dev/null" || fail "the player did not end"
+
+# The show that fits the screen: centred, enlarged three times, from the command line.
+"$build/saver/nightglow-saver" --fullscreen --file "$work/still.ngq" >"$work/fullscreen.log" 2>&1 &
+show=$!
+track "$show"
+# Cell (0, 0) is at (223, 181) on this screen, 33 pixels a side; the corner stays black.
+shown() { pixel_is $((223 + 16)) $((181 + 16)) "${rgb[$first]}" && pixel_is 0 0 "#000000"; }
+wait_for 60 shown || fail "the full-screen show shows no scene"
+import -window root "$docs/fullscreen.png"
+xdotool key shift
 
 # Without time stamps, so pictures that did not change leave git nothing to commit.
-mogrify -strip -define png:exclude-chunks=date,time "$docs/editor.png" "$docs/saver-settings.png" "$docs/player.png"
-echo "pictures written to $docs: editor.png saver-settings.png player.png"
+mogrify -strip -define png:exclude-chunks=date,time "$docs/editor.png" "$docs/saver-settings.png" "$docs/player.png" \
+  "$docs/fullscreen.png"
+echo "pictures written to $docs: editor.png saver-settings.png player.png fullscreen.png"

@@ -166,6 +166,12 @@ std::vector<std::string> RandomFrames()
     return lines;
 }
 
+// 1,000 frames in which every light changes, all lights in one colour.
+std::vector<std::string> WholeFrameChanges()
+{
+    return test_support::WholeChangeScene(1000);
+}
+
 void GifBytesPerFrame(benchmark::State& state, std::vector<std::string> (*scene)(), Look look)
 {
     const std::vector<std::string> lines = scene();
@@ -190,6 +196,9 @@ BENCHMARK_CAPTURE(GifBytesPerFrame, one_light_editor, OneLightPerFrame, Look::ed
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(GifBytesPerFrame, random_saver, RandomFrames, Look::saver)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(GifBytesPerFrame, random_editor, RandomFrames, Look::editor)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(GifBytesPerFrame, whole_change_saver, WholeFrameChanges, Look::saver)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Figures of the saver in a lent window on a 1920 × 1080 virtual screen: processor use over
-# 10 s at the default speed (from /proc, user + system time) next to the full-screen player's,
-# and the time from SIGTERM to exit. Usage: bench/saver/measure_lent.sh BUILD-DIR [RUNS]
+# Figures of the paced show on a 1920 × 1080 virtual screen: processor use over 10 s at the
+# default speed (from /proc, user + system time), in a lent window and with --fullscreen, next
+# to the full-screen player /s, each with the X server's own use beside it; and the time from
+# SIGTERM to exit. Usage: bench/saver/measure_lent.sh BUILD-DIR [RUNS]
 set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-9}
@@ -9,6 +10,7 @@ saver=$build/saver/nightglow-saver
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
 until [[ -s $work/display ]]; do sleep 0.05; done
 export DISPLAY=:$(head -n1 "$work/display")
 unset QT_QPA_PLATFORM XSCREENSAVER_WINDOW
@@ -32,25 +34,35 @@ demand_ns() { read -r run wait _ <"/proc/$1/schedstat" && echo $((run + wait)); 
 # Over 10 s, after a second to settle: the share of one processor used (all threads, from the
 # process's user and system time) and the share of the time its main thread was running or
 # waiting to run, in tenths of a percent.
+# The X server's share over the same 10 s comes third.
 cpu_share() {
-  local pid=$1 before after wanted
+  local pid=$1 before after wanted server
   sleep 1
   before=$(cpu_ticks "$pid")
+  server=$(cpu_ticks "$xvfb")
   wanted=$(demand_ns "$pid")
   sleep 10
   after=$(cpu_ticks "$pid")
   wanted=$((($(demand_ns "$pid") - wanted) / 10000000))
-  echo "$(((after - before) * 1000 / ticks / 10)) $wanted"
+  server=$((($(cpu_ticks "$xvfb") - server) * 1000 / ticks / 10))
+  echo "$(((after - before) * 1000 / ticks / 10)) $wanted $server"
 }
 report() {
   set -- "$1" $2
-  printf '%-40s used %3d.%d %%, runnable %3d.%d %% of the time\n' "$1" $(($2 / 10)) $(($2 % 10)) $(($3 / 10)) $(($3 % 10))
+  printf '%-40s used %3d.%d %%, runnable %3d.%d %% of the time; X server %3d.%d %%\n' "$1" \
+    $(($2 / 10)) $(($2 % 10)) $(($3 / 10)) $(($3 % 10)) $(($4 / 10)) $(($4 % 10))
 }
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 for scene in "$work/every-light.ngq" "$build/share/nightglow/examples/banner.ngq"; do
   "$saver" --root --file "$scene" --speed 20000 &
   report "lent window, $(basename "$scene")" "$(cpu_share $!)"
+  kill $!
+  wait $! || true
+done
+for scene in "$work/every-light.ngq" "$build/share/nightglow/examples/banner.ngq"; do
+  "$saver" --fullscreen --file "$scene" --speed 20000 &
+  report "--fullscreen, $(basename "$scene")" "$(cpu_share $!)"
   kill $!
   wait $! || true
 done

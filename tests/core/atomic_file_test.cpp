@@ -170,6 +170,7 @@ TEST_F(AtomicFile, linkInASharedStickyFolderIsFollowedOnlyWhereTheKernelWouldFol
     const Case cases[] = {
         {"planted by another user in a shared sticky folder", 01777, false, true, false},
         {"the saver's own link there", 01777, false, false, true},
+        {"the saver's own link in another user's sticky folder", 01777, true, false, true},
         {"the folder owner's link", 01777, true, true, true},
         {"another user's link in a folder that is not sticky", 0777, false, true, true},
     };
@@ -322,6 +323,42 @@ TEST_F(AtomicFile, newFileModeFollowsTheOptions)
     const AtomicWriteResult missing = WriteFileAtomically(Path("no/folder"), "x");
     EXPECT_EQ(missing.status, AtomicWriteStatus::CannotCreate);
     EXPECT_EQ(missing.error, ENOENT);
+}
+
+// The content reaches the disk before any name points at it, and the name before the
+// writer reports success; in place, the file is flushed once its bytes are all there.
+TEST_F(AtomicFile, contentIsFlushedBeforeItIsNamedAndTheFolderAfter)
+{
+    using Steps = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        bool unnamedFiles;
+        bool existing;
+        bool hardLinked;
+        Steps steps;
+    };
+    const Case cases[] = {
+        {"new file, unnamed content", true, false, false, {"sync file", "link", "sync folder"}},
+        {"replacement, unnamed content", true, true, false, {"sync file", "link", "rename", "sync folder"}},
+        {"new file, named content", false, false, false, {"sync file", "rename", "sync folder"}},
+        {"replacement, named content", false, true, false, {"sync file", "rename", "sync folder"}},
+        {"hard-linked file, in place", true, true, true, {"sync file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("scene.ngq");
+        if (c.existing)
+            WriteBytes(path, "old");
+        if (c.hardLinked) {
+            ASSERT_EQ(::link(path.c_str(), Path("other-name").c_str()), 0);
+        }
+        RecordingCalls calls(c.unnamedFiles);
+        EXPECT_TRUE(WriteFileAtomically(path, "new", {.calls = &calls}));
+        EXPECT_EQ(calls.steps, c.steps);
+        EXPECT_EQ(ReadBytes(path), "new");
+        fs::remove(path);
+        fs::remove(Path("other-name"));
+    }
 }
 
 // Both ways of making the content (unnamed, and named where the file system has no unnamed

@@ -1,5 +1,6 @@
 #include "core/error.h"
 #include "core/frame_list.h"
+#include "core/span_table.h"
 #include "tests/support/expect_error.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,56 @@ TEST(FrameList, editsMatchAListOfSeparateStrings)
     }
     for (int i = 0; i < list.Count(); ++i)
         ASSERT_EQ(list.Get(i), model[static_cast<std::size_t>(i)]) << i;
+}
+
+// With 8-bit halves the table widens after a few edits instead of after 4 GB: every span must
+// come through the change of width unchanged, whichever half first needs more.
+TEST(SpanTable, keepsEverySpanThroughTheChangeToFullWidth)
+{
+    struct Case {
+        const char* name;
+        std::size_t reservedBuffer;
+        Span widening;
+    };
+    const Case cases[] = {
+        {"an offset past 255", 255, {256, 1}},
+        {"a size past 255", 255, {1, 256}},
+        {"a buffer reserved past 255", 256, {1, 1}},
+    };
+    std::mt19937 random(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpanTable<std::uint8_t> table;
+        std::vector<Span> model;
+        table.Reserve(4, c.reservedBuffer);
+        for (int step = 0; step < 400; ++step) {
+            const std::size_t range = step < 200 ? 128 : 100000;
+            const Span span = step == 200 ? c.widening : Span{random() % range, random() % range};
+            const std::size_t at = model.empty() ? 0 : random() % model.size();
+            switch (model.empty() || step == 200 ? 0 : random() % 3) {
+            case 0:
+                table.Append(span);
+                model.push_back(span);
+                break;
+            case 1:
+                table.Set(at, span);
+                model[at] = span;
+                break;
+            default:
+                table.Erase(at);
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            ASSERT_EQ(table.Wide(), step >= 200 || c.reservedBuffer > 255) << step;
+            ASSERT_EQ(table.Size(), model.size());
+            for (std::size_t i = 0; i < model.size(); ++i) {
+                ASSERT_EQ(table[i].offset, model[i].offset) << step;
+                ASSERT_EQ(table[i].size, model[i].size) << step;
+            }
+        }
+        table.Clear();
+        EXPECT_EQ(table.Size(), 0u);
+        EXPECT_FALSE(table.Wide());
+    }
 }
 
 } // namespace

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace nightglow {
@@ -147,22 +148,169 @@ TEST_F(SceneFile, saveWhereNoFileCanBeCreatedFails)
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
-TEST_F(SceneFile, fileHeldByTheOtherProgramCannotBeOpenedOrCreated)
+// A lock held by another process, taken with the real flock(1): `user` is empty for this
+// user, else the account it runs as. Released (the holder's process group ended) on scope exit.
+class LockHolder {
+public:
+    LockHolder(const std::string& path, const char* mode, const char* user)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            const char* flock[] = {"flock", mode, path.c_str(), "sh", "-c", "echo locked; exec sleep 600", nullptr};
+            if (*user) {
+                const std::string uid = std::string("--reuid=") + user;
+                const char* asUser[] = {"setpriv",
+                                        uid.c_str(),
+                                        "--regid=nogroup",
+                                        "--clear-groups",
+                                        "flock",
+                                        mode,
+                                        path.c_str(),
+                                        "sh",
+                                        "-c",
+                                        "echo locked; exec sleep 600",
+                                        nullptr};
+                ::execvp("setpriv", const_cast<char**>(asUser));
+            } else {
+                ::execvp("flock", const_cast<char**>(flock));
+            }
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        char said[8] = {};
+        locked_ = pid_ > 0 && ::read(out[0], said, 6) == 6 && std::string(said) == "locked";
+        ::close(out[0]);
+    }
+    ~LockHolder()
+    {
+        if (pid_ > 0) {
+            ::kill(-pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Locked() const { return locked_; }
+
+private:
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
+// Reading takes no lock and saving replaces the file whole, so neither another reader nor a
+// lock that anyone who can read the scene may take keeps its owner from opening or saving it.
+TEST_F(SceneFile, locksOfOtherProcessesNeitherStopReadingNorSaving)
+{
+    struct Case {
+        const char* name;
+        const char* mode;
+        const char* user;
+    };
+    const Case cases[] = {
+        {"another reader's shared lock", "-s", ""},
+        {"an exclusive lock", "-x", ""},
+        {"another user's exclusive lock on a 0644 scene", "-x", "nobody"},
+    };
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.user && !NobodyWhenRoot())
+            continue; // only root may start the holder as another user (CI runs as root)
+        const std::string path = Path("scene.ngq");
+        WriteBytes(path, "AB\r\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        LockHolder holder(path, c.mode, c.user);
+        ASSERT_TRUE(holder.Locked());
+
+        FrameList list;
+        EXPECT_NO_THROW(list.LoadFromFile(path));
+        EXPECT_EQ(LinesOf(list), Lines{"AB"});
+        EXPECT_NO_THROW(ListOf({"CD"}).SaveToFile(path));
+        EXPECT_EQ(ReadBytes(path), "CD\r\n");
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0644u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+    }
+}
+
+// Players of one scene started together, as a screen saver does on every screen at once.
+TEST_F(SceneFile, processesReadingOneSceneAtOnceAllGetIt)
 {
     const std::string path = Path("scene.ngq");
-    WriteBytes(path, "AB\r\n");
-    const int holder = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    std::string text;
+    for (int i = 0; i < 10000; ++i)
+        text.append(820, static_cast<char>('A' + i % 9)).append("\r\n");
+    WriteBytes(path, text);
+    std::vector<pid_t> readers;
+    for (int reader = 0; reader < 4; ++reader) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int round = 0; round < 20; ++round) {
+                FrameList list;
+                try {
+                    list.LoadFromFile(path);
+                } catch (const Error&) {
+                    ::_exit(1);
+                }
+                if (list.Count() != 10000)
+                    ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        readers.push_back(pid);
+    }
+    for (const pid_t pid : readers) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reader " << pid << " status " << status;
+    }
+}
 
-    FrameList list;
-    ExpectError([&] { list.LoadFromFile(path); }, "Cannot open file " + path);
-    ExpectError([&] { ListOf({"CD"}).SaveToFile(path); }, "Cannot create file " + path);
-    EXPECT_EQ(ReadBytes(path), "AB\r\n");
-
-    ::close(holder);
-    list.LoadFromFile(path);
-    EXPECT_EQ(LinesOf(list), Lines{"AB"});
+// A scene costs its text up to the first NUL plus 8 bytes a line: loaded in a child whose
+// address space allows that and 128 MB besides, these must load, however large the file.
+TEST_F(SceneFile, loadingCostsTheTextBeforeTheFirstNulAndEightBytesALine)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here";
+#endif
+    struct Case {
+        const char* name;
+        std::string start; // written first; the file is then made `size` bytes long with NULs
+        off_t size;
+        std::size_t lines;
+        std::size_t textBytes;
+    };
+    constexpr off_t k8GB = off_t{8} << 30;
+    const Case cases[] = {
+        {"8 GB starting with a NUL", "", k8GB, 0, 0},
+        {"a frame, then NULs to 8 GB", "AB\r\n", k8GB, 1, 4},
+        {"64 MB of bare line breaks", std::string(64 << 20, '\n'), 64 << 20, 64 << 20, 64 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("scene.ngq");
+        WriteBytes(path, c.start);
+        ASSERT_EQ(::truncate(path.c_str(), c.size), 0);
+        const rlim_t bound = c.textBytes + 8 * c.lines + (rlim_t{128} << 20);
+        const int status = RunInChild({.memory = bound}, [&] {
+            FrameList list;
+            try {
+                list.LoadFromFile(path);
+            } catch (...) {
+                return 1;
+            }
+            return static_cast<std::size_t>(list.Count()) == c.lines ? 0 : 2;
+        });
+        EXPECT_EQ(status, 0);
+        fs::remove(path);
+    }
 }
 
 // A full disk: the write falls short. The scene already on disk must survive byte for byte.

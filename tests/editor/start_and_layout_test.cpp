@@ -84,18 +84,23 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
         EXPECT_EQ(item.action->shortcut(), item.keys);
     }
     const auto menus = form->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 4);
+    ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[0]->text(), "&File");
     QList<QAction*> file = menus[0]->menu()->actions();
     file.removeIf([](QAction* a) { return a->isSeparator(); });
     const QAction* quit = form->findChild<QAction*>(QStringLiteral("Quit1"));
     EXPECT_EQ(file,
-              (QList<QAction*>{form->New1, form->Open1, form->SaveAs1, form->ReopenUnsaved1, form->About1,
-                               const_cast<QAction*>(quit)}));
+              (QList<QAction*>{form->New1, form->Open1, form->SaveAs1, form->Import1, form->ReopenUnsaved1,
+                               form->About1, const_cast<QAction*>(quit)}));
     EXPECT_EQ(menus[1]->text(), "Functions");
     EXPECT_EQ(menus[1]->menu()->actions(), (QList<QAction*>{form->Add1, form->Update1}));
     EXPECT_EQ(menus[2]->menu(), form->EditMenu);
     EXPECT_EQ(menus[3]->menu(), form->PictureMenu);
+    EXPECT_EQ(menus[4]->menu(), form->ToolsMenu);
+    EXPECT_EQ(form->ToolsMenu->title(), "&Tools");
+    EXPECT_EQ(form->ToolsMenu->actions(), QList<QAction*>{form->TextBanner1});
+    EXPECT_EQ(form->TextBanner1->text(), QStringLiteral("&Text Banner…"));
+    EXPECT_EQ(form->Import1->text(), QStringLiteral("&Import…"));
 }
 
 TEST_F(EditorTest, toolbarButtonsSitAtTheirPositionsWithTheirHints)

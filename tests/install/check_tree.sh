@@ -24,10 +24,12 @@ quiet() {
 }
 
 share=$prefix/share
-for f in bin/nightglow-editor bin/nightglow-saver bin/nightglow-render \
+for f in bin/nightglow-editor bin/nightglow-saver bin/nightglow-render bin/nightglow-compose \
   share/applications/nightglow-editor.desktop share/applications/nightglow-saver-settings.desktop \
+  share/applications/nightglow-saver-fullscreen.desktop \
   share/mime/packages/nightglow.xml share/metainfo/org.nightglow.editor.metainfo.xml \
-  share/man/man1/nightglow-editor.1.gz share/man/man1/nightglow-render.1.gz share/man/man6/nightglow-saver.6.gz \
+  share/man/man1/nightglow-editor.1.gz share/man/man1/nightglow-render.1.gz share/man/man1/nightglow-compose.1.gz \
+  share/man/man6/nightglow-saver.6.gz \
   share/xscreensaver/config/nightglow.xml share/nightglow/examples/banner.ngq \
   share/doc/nightglow/readme.txt share/doc/nightglow/copyright share/doc/nightglow/changelog.gz; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
@@ -40,6 +42,15 @@ grep -qx 'Exec=nightglow-editor %f' "$share/applications/nightglow-editor.deskto
 grep -qx 'MimeType=application/x-nightglow-scene;' "$share/applications/nightglow-editor.desktop" ||
   fail "the editor's MimeType"
 grep -qx 'Exec=nightglow-saver /c' "$share/applications/nightglow-saver-settings.desktop" || fail "the saver's Exec"
+fullscreen=$share/applications/nightglow-saver-fullscreen.desktop
+grep -qx 'Exec=nightglow-saver --fullscreen --file %f' "$fullscreen" || fail "the full-screen player's Exec"
+grep -qx 'Name=Play Full Screen' "$fullscreen" || fail "the full-screen player's Name"
+# A scene's Open With menu lists what the desktop database lists for its type.
+update-desktop-database "$share/applications"
+offered=$(sed -n 's/^application\/x-nightglow-scene=//p' "$share/applications/mimeinfo.cache")
+[[ ";$offered" == *";nightglow-editor.desktop;"* && ";$offered" == *";nightglow-saver-fullscreen.desktop;"* ]] ||
+  fail "a scene's Open With offers '$offered'"
+rm "$share/applications/mimeinfo.cache"
 
 # The file type as a file manager sees it: the shared MIME database built from the prefix.
 XDG_DATA_HOME=$share XDG_DATA_DIRS=$share update-mime-database "$share/mime"
@@ -75,6 +86,13 @@ done
 
 version=$("$prefix/bin/nightglow-editor" --version) || fail "the installed editor's --version"
 [ "$version" = "nightglow-editor 1.1" ] || fail "the installed editor says '$version'"
+
+# The composer finds the packaged fonts and needs no display.
+if (unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM && "$prefix/bin/nightglow-compose" text 'Hi Ж' -o "$scratch/hi.ngq"); then
+  [ "$(head -c 820 "$scratch/hi.ngq" | tr -d 'A-I' | wc -c)" -eq 0 ] || fail "the installed composer's banner"
+else
+  fail "the installed composer cannot make a banner"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed in $prefix" >&2

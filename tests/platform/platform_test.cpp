@@ -13,6 +13,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+
 namespace nightglow::platform {
 namespace {
 
@@ -187,15 +190,28 @@ TEST(TImage, reportsMouseDownWithButtonAndPosition)
 
 TEST_F(WithScriptedDialogs, guardShowsTheErrorWithAFullStopAndEndsTheHandlerThere)
 {
-    int steps = 0;
-    Guard(nullptr, [&] {
-        ++steps;
-        throw Error("List index out of bounds");
-        ++steps;
-    });
-    EXPECT_EQ(steps, 1);
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0], ApplicationTitle() + "|List index out of bounds.");
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"the core's error", [] { throw Error("List index out of bounds"); }, "List index out of bounds."},
+        {"memory running out", [] { throw std::bad_alloc(); }, "Out of memory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.shown.clear();
+        int steps = 0;
+        Guard(nullptr, [&] {
+            ++steps;
+            c.raise();
+            ++steps;
+        });
+        EXPECT_EQ(steps, 1);
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown[0], ApplicationTitle() + "|" + c.shown);
+    }
 }
 
 TEST_F(WithScriptedDialogs, fileDialogOffersItsLastChoiceAndKeepsItOnCancel)

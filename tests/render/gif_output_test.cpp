@@ -2,6 +2,8 @@
 #include "render_fixture.h"
 
 #include "core/grid.h"
+#include "render/frame_painter.h"
+#include "render/palette.h"
 
 #include <numeric>
 
@@ -158,19 +160,47 @@ TEST_F(GifOutput, shouldStoreOnlyTheLightThatChanged)
 
 TEST_F(GifOutput, shouldLetUnchangedPixelsShowThroughWhereThatIsSmaller)
 {
-    // Two lights at opposite corners: the rectangle is nearly the whole grid, nearly all unchanged.
-    std::string line(kGridCells, 'A');
+    // Two lights at opposite corners of a random picture: the rectangle is nearly the whole grid,
+    // nearly all unchanged and many-coloured.
+    std::string line = lines_[0];
     std::vector<std::string> lines{line};
-    line[0] = 'D';
-    line[kGridCells - 1] = 'E';
+    line[0] = line[0] == 'D' ? 'E' : 'D';
+    line[kGridCells - 1] = line[kGridCells - 1] == 'D' ? 'E' : 'D';
     lines.push_back(line);
     scene_ = WriteScene("corners.ngq", lines);
+    for (const char* look : {"saver", "editor"}) {
+        const Gif gif = Render({"--look", look});
+        ASSERT_EQ(gif.frames.size(), 2u);
+        EXPECT_GT(gif.frames[1].width, 400) << look;
+        EXPECT_NE(gif.frames[1].transparent, -1) << look; // an index that neither changed light uses
+        EXPECT_EQ(gif.frames[0].transparent, -1) << look;
+        EXPECT_TRUE(CellsShow(gif.shown[1], lines[1], std::string(look) == "editor")) << look;
+    }
+}
+
+TEST_F(GifOutput, shouldReadBackEveryPixelWhereAFullCodeTableIsClearedForANewKindOfPicture)
+{
+    // Half the lights off and half random, the halves swapping each frame: the code table fills
+    // on one half and stops fitting the other, so it is cleared in mid-picture.
+    std::vector<std::string> lines;
+    for (unsigned k = 0; k < 4; ++k) {
+        std::string line = RandomLine(10 + k);
+        for (int p = 0; p < kGridCells; ++p)
+            if ((p % kGridRows < kGridRows / 2) == (k % 2 == 0))
+                line[static_cast<std::size_t>(p)] = 'A';
+        lines.push_back(line);
+    }
+    scene_ = WriteScene("halves.ngq", lines);
     const Gif gif = Render({"--look", "editor"});
-    ASSERT_EQ(gif.frames.size(), 2u);
-    EXPECT_GT(gif.frames[1].width, 400);
-    EXPECT_EQ(gif.frames[1].transparent, 10);
-    EXPECT_EQ(gif.frames[0].transparent, -1);
-    EXPECT_TRUE(CellsShow(gif.shown[1], lines[1], true));
+    ASSERT_EQ(gif.shown.size(), lines.size());
+    FramePainter painter(Look::editor);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        painter.Paint(lines[k]);
+        std::vector<TColor> expected;
+        for (const std::uint8_t index : painter.Picture())
+            expected.push_back(kPalette[index]);
+        EXPECT_EQ(gif.shown[k].pixels, expected) << "frame " << k + 1;
+    }
 }
 
 TEST_F(GifOutput, shouldSplitAWaitLongerThanOneDelayFieldHolds)

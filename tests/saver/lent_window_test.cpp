@@ -1,12 +1,10 @@
+#include "saver/frame_timer.h"
 #include "saver/lent_placement.h"
-#include "saver/lent_run.h"
-#include "saver/lent_show.h"
+#include "saver/paced_show.h"
+#include "saver/show_run.h"
 #include "saver_fixture.h"
 
-#include <QTest>
-
 #include <climits>
-#include <thread>
 #include <vector>
 
 namespace nightglow::saver {
@@ -51,7 +49,7 @@ TEST(PlaceLights, centresTheLightsScaledByTheLargestWholeFactorOrDownToFit)
     }
 }
 
-TEST(LentShow, stepsOneFrameEveryIntervalAndNeverFasterThanAHundredASecond)
+TEST(PacedShow, stepsOneFrameEveryIntervalAndNeverFasterThanAHundredASecond)
 {
     const std::pair<std::int32_t, std::chrono::microseconds> cases[] = {
         {20000, 20000us},     {80000, 80000us},
@@ -62,8 +60,45 @@ TEST(LentShow, stepsOneFrameEveryIntervalAndNeverFasterThanAHundredASecond)
     };
     for (const auto& [speed, interval] : cases) {
         SCOPED_TRACE(speed);
-        EXPECT_EQ(LentShow::Interval(speed), interval);
+        EXPECT_EQ(PacedShow::Interval(speed), interval);
     }
+}
+
+TEST(FrameTimer, paceKeepsToDeadlinesAndGoesOnWithOneFrameAfterAStall)
+{
+    const Clock::time_point t0{std::chrono::seconds(1000)};
+    struct Case {
+        const char* name;
+        Clock::time_point last, now, next;
+    };
+    const Case cases[] = {
+        {"stepTookAWhile", t0, t0 + 3ms, t0 + 20ms},    // the step's own time does not slow the pace
+        {"justBeforeDue", t0, t0 + 19999us, t0 + 20ms}, //
+        {"dueNow", t0, t0 + 20ms, t0 + 40ms},           // missed: one interval from now, no burst
+        {"stalledForTenFrames", t0, t0 + 200ms, t0 + 220ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NextDeadline(c.last, 20000us, c.now), c.next);
+    }
+}
+
+TEST(FrameTimer, takesDelaysOfASecondAndMore)
+{
+    const auto at = [](auto d) { return ToTimespec(Clock::time_point(d)); };
+    const auto fields = [](timespec t) { return std::pair<long long, long>(t.tv_sec, t.tv_nsec); };
+    EXPECT_EQ(fields(at(999999us)), (std::pair<long long, long>(0, 999999000)));
+    EXPECT_EQ(fields(at(1000000us)), (std::pair<long long, long>(1, 0)));
+    EXPECT_EQ(fields(at(2500000us)), (std::pair<long long, long>(2, 500000000)));
+    EXPECT_EQ(fields(at(std::chrono::microseconds(INT32_MAX))), (std::pair<long long, long>(2147, 483647000)));
+
+    // Armed for real: a speed of 1.5 s leaves the timer waiting, not failed or due at once.
+    FrameTimer timer;
+    timer.Start();
+    timer.After(1500000us);
+    EXPECT_GT(timer.Remaining(), 1s);
+    EXPECT_LE(timer.Remaining(), 1500ms);
+    EXPECT_FALSE(timer.Expired());
 }
 
 // The sample point of every cell, at the lent window's origin, shows the lamp of its letter.
@@ -86,64 +121,57 @@ bool AllBlack(const Canvas& canvas)
     return true;
 }
 
-class LentShowTest : public SaverFixture {};
+class PacedShowTest : public SaverFixture {};
 
-TEST_F(LentShowTest, everyTimerTickDrawsTheNextFrameInOrderAndWraps)
+TEST_F(PacedShowTest, everyStepDrawsTheNextFrameInOrderAndWraps)
 {
-    LentShow show(WriteFile("show.ngq", Scene(3)), 0);
-    std::vector<int> drawn; // the frame each step drew, read from the lights themselves
-    QObject::connect(&show, &LentShow::frameDrawn, [&] {
-        for (int k = 0; k < 3; ++k)
-            if (show.lights().Pixels(10 + kSampleOffset, 10 + kSampleOffset) == *ColorOfLetter(FrameLine(k)[0]))
-                drawn.push_back(k);
-        EXPECT_EQ(show.ticks(), show.framesStepped()) << "one frame a tick";
-    });
-    EXPECT_TRUE(AllBlack(show.lights())) << "black before the first tick";
-    show.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return show.framesStepped() >= 7; }, 20000));
-    EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2, 0, 1, 2, 0}));
-    ExpectLightsShow(show.lights(), FrameLine(0));
-    EXPECT_EQ(show.frameIndex(), 1);
-    EXPECT_EQ(show.interval(), 10000us);
+    PacedShow show(WriteFile("show.ngq", Scene(3)), 0);
+    EXPECT_TRUE(AllBlack(show.lights())) << "black before the first step";
+    for (int step = 0; step < 7; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(show.Step(), 10000us);
+        ExpectLightsShow(show.lights(), FrameLine(step % 3));
+        EXPECT_EQ(show.frameIndex(), (step + 1) % 3);
+    }
+    EXPECT_EQ(show.framesStepped(), 7);
 }
 
-TEST_F(LentShowTest, aStalledLoopCatchesUpWithOneFrameNotABurst)
+TEST_F(PacedShowTest, anEmptySceneStaysBlackAtTheSamePace)
 {
-    LentShow show(WriteFile("show.ngq", Scene(3)), 10000);
-    show.start();
-    // Ten intervals pass while the event loop does not run.
-    std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return show.ticks() >= 1; }, 20000));
-    EXPECT_EQ(show.framesStepped(), show.ticks());
-    EXPECT_EQ(show.frameIndex(), show.ticks() % 3);
-}
-
-TEST_F(LentShowTest, anEmptySceneStaysBlack)
-{
-    LentShow show(WriteFile("empty.ngq", ""), 0);
-    show.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return show.ticks() >= 3; }, 20000));
+    PacedShow show(WriteFile("empty.ngq", ""), 50000);
+    for (int step = 0; step < 3; ++step)
+        EXPECT_EQ(show.Step(), 50000us);
     EXPECT_EQ(show.framesStepped(), 0);
     EXPECT_TRUE(AllBlack(show.lights()));
     EXPECT_TRUE(show.loadError().empty());
 }
 
-TEST_F(LentShowTest, anUnreadableSceneIsReportedNotBoxedAndStaysBlack)
+TEST_F(PacedShowTest, anUnreadableSceneIsReportedNotBoxedAndStaysBlack)
 {
     const std::string missing = (dir_ / "missing" / "show.ngq").string();
     for (const std::string& path : {missing, dir_.string(), std::string()}) {
         SCOPED_TRACE(path);
-        LentShow show(path, 0);
+        PacedShow show(path, 0);
         EXPECT_EQ(show.loadError(), "Cannot open file " + path);
         EXPECT_EQ(show.frames().Count(), 0);
-        show.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return show.ticks() >= 2; }, 20000));
+        show.Step();
         EXPECT_TRUE(AllBlack(show.lights()));
     }
     EXPECT_TRUE(dialogs_.shown.isEmpty());
 }
 
-TEST_F(LentShowTest, theFirstExampleIsTheFirstSceneByNameOfTheFirstFolderThatHasOne)
+TEST_F(PacedShowTest, resizeMovesTheLightsOnlyWhenTheirPlaceChanges)
+{
+    PacedShow show(WriteFile("show.ngq", Scene(1)), 0);
+    EXPECT_TRUE(show.Resize(1024, 768));
+    EXPECT_EQ(show.placement(), PlaceLights(1024, 768));
+    EXPECT_FALSE(show.Resize(1024, 768));
+    EXPECT_FALSE(show.Resize(1025, 768)) << "one more column: the lights stay where they are";
+    EXPECT_TRUE(show.Resize(320, 200));
+    EXPECT_EQ(show.placement(), PlaceLights(320, 200));
+}
+
+TEST_F(PacedShowTest, theFirstExampleIsTheFirstSceneByNameOfTheFirstFolderThatHasOne)
 {
     namespace fs = std::filesystem;
     fs::create_directories(dir_ / "empty");
@@ -157,7 +185,7 @@ TEST_F(LentShowTest, theFirstExampleIsTheFirstSceneByNameOfTheFirstFolderThatHas
     // The build's own examples are found, and the first is a scene that plays.
     const fs::path first = FirstExample(ExampleFolders());
     ASSERT_FALSE(first.empty());
-    LentShow show(first.string(), 0);
+    PacedShow show(first.string(), 0);
     EXPECT_GT(show.frames().Count(), 1);
 }
 

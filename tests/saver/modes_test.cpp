@@ -57,11 +57,12 @@ TEST(SelectMode, playsInALentWindowWhenAScreenSaverProgramNamesOne)
         {{"nightglow-saver", "-root"}, nullptr, Mode::LentWindow},
         {{"nightglow-saver", "-window-id", "0x1e00007"}, nullptr, Mode::LentWindow},
         {{"nightglow-saver", "--window-id", "31457287"}, nullptr, Mode::LentWindow},
-        // Without an id it is no lent window: anything else plays.
-        {{"nightglow-saver", "--window-id"}, nullptr, Mode::Play},
-        {{"nightglow-saver", "--window-id", "0x"}, nullptr, Mode::Play},
-        {{"nightglow-saver", "--window-id", "window"}, nullptr, Mode::Play},
-        {{"nightglow-saver", "--window-id", "0"}, nullptr, Mode::Play},
+        // A bad id or none is still the lent-window mode, which refuses it: never the player.
+        {{"nightglow-saver", "--window-id"}, nullptr, Mode::LentWindow},
+        {{"nightglow-saver", "--window-id", "0x"}, nullptr, Mode::LentWindow},
+        {{"nightglow-saver", "-window-id", "window"}, nullptr, Mode::LentWindow},
+        // Only as the first parameter.
+        {{"nightglow-saver", "/s", "--window-id", "0x1e00007"}, nullptr, Mode::Play},
         {{"nightglow-saver", "--ROOT"}, nullptr, Mode::Play},
         {{"nightglow-saver", "/s", "--root"}, nullptr, Mode::Play},
         {{"nightglow-saver"}, "0x1e00007", Mode::LentWindow},
@@ -74,6 +75,13 @@ TEST(SelectMode, playsInALentWindowWhenAScreenSaverProgramNamesOne)
         {{"nightglow-saver", "--help"}, nullptr, Mode::Help},
         {{"nightglow-saver", "--version"}, "0x1e00007", Mode::Version},
         {{"nightglow-saver", "/s", "--help"}, nullptr, Mode::Play},
+        // A show in a window of its own, asked for by name: also under a screen-saver program.
+        {{"nightglow-saver", "--fullscreen", "--file", "a.ngq"}, nullptr, Mode::FullScreen},
+        {{"nightglow-saver", "-fullscreen"}, "0x1e00007", Mode::FullScreen},
+        {{"nightglow-saver", "--window"}, nullptr, Mode::OwnWindow},
+        {{"nightglow-saver", "-window"}, "0x1e00007", Mode::OwnWindow},
+        {{"nightglow-saver", "--FULLSCREEN"}, nullptr, Mode::Play},
+        {{"nightglow-saver", "/s", "--fullscreen"}, nullptr, Mode::Play},
         {{"nightglow-saver", "--HELP"}, nullptr, Mode::Play},
     };
     for (const Case& c : cases) {
@@ -114,6 +122,14 @@ TEST(ParseLentOptions, takesTheWindowAndOverridesFromTheCommandLine)
          -3,
          ""},
         {"firstParameterIsNoOption", {"s", "--file", "/x.ngq"}, "7", 7, std::nullopt, std::nullopt, ""},
+        {"windowIdOnlyFirst",
+         {"s", "--root", "--window-id", "5"},
+         nullptr,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         ""},
+        {"windowIdsValueIsNoOption", {"s", "--window-id", "9", "--speed", "7"}, nullptr, 9, std::nullopt, 7, ""},
         {"valueMissingAtTheEnd", {"s", "--root", "--file"}, nullptr, std::nullopt, std::nullopt, std::nullopt, ""},
         {"badSpeed",
          {"s", "--root", "--speed", "fast"},
@@ -145,6 +161,21 @@ TEST(ParseLentOptions, takesTheWindowAndOverridesFromTheCommandLine)
         EXPECT_EQ(options.speed, c.speed);
         EXPECT_EQ(options.error, c.error);
     }
+}
+
+TEST(ParseLentOptions, refusesAMalformedWindowIdWhateverTheLenderSays)
+{
+    const std::vector<const char*> ids = {"0", "0x", "-1", "4294967296", " 0x200000", "0x1g", "+5", ""};
+    for (const char* id : ids) {
+        SCOPED_TRACE(std::string("\"") + id + "\"");
+        const std::vector<const char*> argv = {"s", "--window-id", id, "--file", "/x.ngq"};
+        const LentOptions options = ParseLentOptions(static_cast<int>(argv.size()), argv.data(), "0x1e00007");
+        EXPECT_EQ(options.error,
+                  "--window-id takes a window id, decimal or 0x hexadecimal: \"" + std::string(id) + "\"");
+    }
+    const std::vector<const char*> bare = {"s", "--window-id"};
+    EXPECT_EQ(ParseLentOptions(2, bare.data(), nullptr).error,
+              "--window-id takes a window id, decimal or 0x hexadecimal: \"\"");
 }
 
 } // namespace

@@ -24,9 +24,17 @@ for args in "--help" "--version"; do
 done
 grep -q '^nightglow-saver [0-9]' "$work/out" || { echo "FAIL: --version printed $(cat "$work/out")" >&2; exit 1; }
 "$saver" --help | grep -q -- '--window-id ID' || { echo "FAIL: --help does not list --window-id" >&2; exit 1; }
+# A malformed window id is a usage error before anything else, as a garbage XSCREENSAVER_WINDOW
+# is: status 2, the reason on standard error, no player and no box.
+for id in 0 0x -1 4294967296 " 0x200000"; do
+  status=0
+  timeout 5 "$saver" --window-id "$id" >"$work/out" 2>"$work/err" || status=$?
+  [[ $status -eq 2 && $(cat "$work/err") == "nightglow-saver: --window-id takes a window id"* ]] ||
+    { echo "FAIL: --window-id '$id' ended with status $status: $(cat "$work/err")" >&2; exit 1; }
+done
 # Without a display the play mode cannot start: proof that the lines above never tried.
 if env -u DISPLAY timeout 5 "$saver" /s 2>/dev/null; then
   echo "FAIL: play mode started without a display" >&2
   exit 1
 fi
-echo "password change, preview, help and version ended at once"
+echo "password change, preview, help, version and a malformed window id ended at once"

@@ -329,16 +329,14 @@ TEST_F(FirstWriteTest, makesTheMissingFoldersAndKeepsEverythingPrivate)
 
 using ConcurrencyTest = StoreFixture;
 
-// Each process creates its own key and adds its name to a shared one, one locked
-// read-modify-write per value. Without the lock, writers overwrite each other's keys.
-TEST_F(ConcurrencyTest, processesWritingAtOnceLoseNothing)
+// Starts `processes` children that all run `body(p)` at the same moment, and expects each to
+// exit with 0.
+void ExpectAllSucceedAtOnce(int processes, const std::function<int(int)>& body)
 {
-    constexpr int kProcesses = 8;
-    constexpr int kValues = 6;
     int start[2];
     ASSERT_EQ(::pipe(start), 0);
     std::vector<pid_t> children;
-    for (int p = 0; p < kProcesses; ++p) {
+    for (int p = 0; p < processes; ++p) {
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -346,19 +344,7 @@ TEST_F(ConcurrencyTest, processesWritingAtOnceLoseNothing)
             char c;
             if (::read(start[0], &c, 1) != 0)
                 ::_exit(4); // wait until all are ready
-            try {
-                TRegistry reg;
-                if (!reg.OpenKey("SOFTWARE\\Load\\P" + std::to_string(p), true))
-                    ::_exit(2);
-                for (int v = 0; v < kValues; ++v)
-                    reg.WriteInteger("V" + std::to_string(v), p * 100 + v);
-                if (!reg.OpenKey("\\SOFTWARE\\Load", true))
-                    ::_exit(3);
-                reg.WriteString("From" + std::to_string(p), "P" + std::to_string(p));
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
+            ::_exit(body(p));
         }
         children.push_back(pid);
     }
@@ -369,6 +355,29 @@ TEST_F(ConcurrencyTest, processesWritingAtOnceLoseNothing)
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
+}
+
+// Each process creates its own key and adds its name to a shared one, one locked
+// read-modify-write per value. Without the lock, writers overwrite each other's keys.
+TEST_F(ConcurrencyTest, processesWritingAtOnceLoseNothing)
+{
+    constexpr int kProcesses = 8;
+    constexpr int kValues = 6;
+    ExpectAllSucceedAtOnce(kProcesses, [](int p) {
+        try {
+            TRegistry reg;
+            if (!reg.OpenKey("SOFTWARE\\Load\\P" + std::to_string(p), true))
+                return 2;
+            for (int v = 0; v < kValues; ++v)
+                reg.WriteInteger("V" + std::to_string(v), p * 100 + v);
+            if (!reg.OpenKey("\\SOFTWARE\\Load", true))
+                return 3;
+            reg.WriteString("From" + std::to_string(p), "P" + std::to_string(p));
+        } catch (...) {
+            return 1;
+        }
+        return 0;
+    });
 
     TRegistry reg;
     for (int p = 0; p < kProcesses; ++p) {
@@ -383,6 +392,44 @@ TEST_F(ConcurrencyTest, processesWritingAtOnceLoseNothing)
         left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"registry.reg", "registry.reg.lock"})) << "no temporary file stays";
+}
+
+using StoreSizeTest = StoreFixture;
+
+// Only a store past 64 MB is refused; hand-kept stores are small, but a long value list is not
+// a broken store.
+TEST_F(StoreSizeTest, storesUpTo64MBAreRead)
+{
+    for (const std::size_t valueBytes : {std::size_t{100} << 10, std::size_t{16} << 20}) {
+        SCOPED_TRACE(valueBytes);
+        WriteStore(kProductStore + "\"Big\"=\"" + std::string(valueBytes, 'x') + "\"\n");
+        ASSERT_LE(std::filesystem::file_size(store_), std::uintmax_t{64} << 20);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        EXPECT_EQ(reg.ReadString("Big").size(), valueBytes);
+        EXPECT_EQ(reg.ReadInteger("Speed"), 5);
+        std::filesystem::remove(store_); // before its pages go to disk and slow other tests' flushes
+    }
+}
+
+// Writers that find no settings folder yet all make it at once: the ones that lose the race
+// to make a folder must go on, not fail.
+TEST_F(ConcurrencyTest, firstWritersRacingToMakeTheFoldersAllSucceed)
+{
+    constexpr int kRounds = 15;
+    constexpr int kProcesses = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const auto home = dir_ / ("home" + std::to_string(round));
+        UseStore(home / ".config" / "nightglow" / "registry.reg");
+        ExpectAllSucceedAtOnce(kProcesses, [](int p) {
+            TRegistry reg;
+            return reg.OpenKey("SOFTWARE\\P" + std::to_string(p), true) ? 0 : 1;
+        });
+        TRegistry reg;
+        for (int p = 0; p < kProcesses; ++p)
+            EXPECT_TRUE(reg.OpenKey("\\SOFTWARE\\P" + std::to_string(p), false)) << p;
+    }
 }
 
 } // namespace

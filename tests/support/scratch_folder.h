@@ -62,6 +62,7 @@ protected:
     struct ChildLimits {
         rlim_t fileSize = RLIM_INFINITY; // files may not grow past this, as on a full disk
         bool asNobody = false;           // root's rights would hide every permission fault
+        rlim_t memory = RLIM_INFINITY;   // address space, as a machine that has no more
     };
 
     // Runs `body` in a child under `limits`, so the test process keeps its own limits and
@@ -73,7 +74,9 @@ protected:
             return -1;
         if (child == 0) {
             const rlimit size{limits.fileSize, limits.fileSize};
-            if (::setrlimit(RLIMIT_FSIZE, &size) != 0 || (limits.asNobody && !BecomeNobody()))
+            const rlimit memory{limits.memory, limits.memory};
+            if (::setrlimit(RLIMIT_FSIZE, &size) != 0 || ::setrlimit(RLIMIT_AS, &memory) != 0
+                || (limits.asNobody && !BecomeNobody()))
                 ::_exit(99);
             ::_exit(body());
         }

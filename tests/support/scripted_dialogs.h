@@ -43,6 +43,10 @@ public:
         return Next(saveAnswers, "save");
     }
 
+    // Answers for the import dialog's picture, in order.
+    Script pictureAnswers;
+    std::optional<QString> OpenPicture(QWidget*, const QString&) override { return Next(pictureAnswers, "picture"); }
+
     void ErrorBox(QWidget*, const QString& caption, const QString& text) override
     {
         errorCaptions << caption;

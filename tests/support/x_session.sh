@@ -1,6 +1,7 @@
 # Sourced by the end-to-end tests: a scratch folder and an X server of their own, both gone on
-# exit, plus the waits the tests share. Sets $work and DISPLAY.
-#   start_x [--wm]     Xvfb on a display it picks itself (-displayfd), with openbox when asked
+# exit, plus the waits the tests share. Sets $work, DISPLAY and $xvfb_pid.
+#   start_x [--wm]     Xvfb on a display it picks itself (-displayfd), with openbox when asked;
+#                      a screen of $x_screen (default 1024x768x24)
 #   track PID          ends PID on exit
 #   wait_for SECS CMD  runs CMD until it succeeds; false when SECS pass first
 #   fail MESSAGE       prints MESSAGE and the logs, exits 1
@@ -39,9 +40,13 @@ wait_for() {
 
 start_x() {
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-  # The server picks a free display and writes its number to fd 3 once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  track $!
+  # The server picks a free display and writes its number to fd 3 once it accepts clients. It
+  # must not reset when its last client leaves: a client connecting during the reset fails or
+  # hangs (16 of 150 back-to-back xdpyinfo runs did), as XScreenSaver's daemon did when it
+  # started right after the test's xdpyinfo had left.
+  Xvfb -displayfd 3 -screen 0 "${x_screen:-1024x768x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  track "$xvfb_pid"
   wait_for 60 test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=:$(head -n1 "$work/display")
   if [[ ${1:-} == --wm ]]; then

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The saver in a 320 × 200 window that a small Xlib program lends it, as a settings preview
 # would: an unreadable scene leaves the window black with a message and no box; a scene shows
-# whole, scaled down, ignores keys and clicks, and follows the window to 640 × 480; SIGTERM, SIGINT and SIGHUP end it
-# with status 0, and so does the window's destruction.
+# whole, scaled down, ignores keys and clicks, follows the window to 640 × 480 and shows it
+# again when uncovered; SIGTERM, SIGINT and SIGHUP end it with status 0, also while another
+# client grabs the server, the server is stopped, or the saver is still starting; so does the
+# window's destruction. When the X server goes away it says so and ends with status 1.
 set -euo pipefail
 saver=$1
 lender=$2
+grabber=$3
 source "$(dirname "$0")/../support/x_session.sh"
 source "$(dirname "$0")/../support/pixels.sh"
 start_x
@@ -77,10 +80,96 @@ xdotool windowsize "$window" 640 480
 } >"$work/large.txt"
 wait_for 60 grid_shown "$work/large.txt" || fail "the picture did not follow the window: $(head -n5 "$work/pixels.log")"
 
+# Uncovered, the window shows every light again, though none changed.
+"$lender" 300 300 >"$work/cover.out" 2>>"$work/lender.log" &
+cover_pid=$!
+track "$cover_pid"
+wait_for 60 test -s "$work/cover.out" || fail "no covering window"
+kill "$cover_pid"
+wait_for 60 grid_shown "$work/large.txt" || fail "the lights did not come back when uncovered: $(head -n5 "$work/pixels.log")"
+kill -TERM "$saver_pid"
+ends_with_status_zero SIGTERM
+
+# A signal ends the saver at once while the X server reads nothing from it. Two frames that
+# differ in every light fill the connection within a few frames; the saver is then held in
+# xcb's own wait on the connection (a poll of one descriptor, where the show's own waits on
+# three).
+for k in 1 2; do printf '%s\r\n' "${line:k}${line:0:k}"; done >"$work/two.ngq"
+waits_on_x_alone() {
+  local nr fds count rest
+  read -r nr fds count rest <"/proc/$saver_pid/syscall" && [[ $count == 0x1 ]]
+}
+drawn() { shoot && [[ $(convert "$work/window.png" -format '%[fx:int(255*maxima)]' info:) != 0 ]]; }
+block() {
+  case $1 in
+  grab)
+    "$grabber" >"$work/grab.out" 2>"$work/grab.log" &
+    grabber_pid=$!
+    track "$grabber_pid"
+    wait_for 60 grep -qx grabbed "$work/grab.out" || fail "no server grab"
+    ;;
+  stop) kill -STOP "$xvfb_pid" ;;
+  esac
+}
+release() {
+  case $1 in
+  grab) kill "$grabber_pid" && wait "$grabber_pid" || true ;;
+  stop) kill -CONT "$xvfb_pid" ;;
+  esac
+}
+# Waits for the saver itself, so the time is the saver's; a watchdog kills it after 30 s.
+ends_within_bound() {
+  local start status=0 watchdog
+  (
+    trap 'kill $sleeper' TERM
+    sleep 30 &
+    sleeper=$!
+    wait "$sleeper" && kill -KILL "$saver_pid"
+  ) >/dev/null 2>&1 &
+  watchdog=$!
+  start=$(date +%s%N)
+  kill -TERM "$saver_pid"
+  wait "$saver_pid" || status=$?
+  echo "SIGTERM $1: ended $((($(date +%s%N) - start) / 1000)) us later, status $status"
+  kill "$watchdog" 2>/dev/null || true
+  [[ $status -eq 0 ]] || fail "exit status $status after SIGTERM $1 (137: still running 30 s later)"
+}
+for blocker in grab stop; do
+  start_saver --file "$work/two.ngq" --speed 0
+  wait_for 60 drawn || fail "nothing drawn"
+  block "$blocker"
+  wait_for 60 waits_on_x_alone || fail "the saver never waited on the X server ($blocker)"
+  ends_within_bound "with the server held ($blocker)"
+  release "$blocker"
+done
+# Still starting: the saver cannot even learn about its window.
+block grab
+start_saver --file "$work/two.ngq"
+wait_for 60 waits_on_x_alone || fail "the saver never waited on the X server at start-up"
+ends_within_bound "during start-up under a grab"
+release grab
+
 # The lender goes away and takes its window with it.
+start_saver --file "$work/show.ngq"
+wait_for 60 grid_shown "$work/large.txt" || fail "the grid is not shown after the grabs"
 kill "$lender_pid"
 ends_with_status_zero "the window was destroyed"
 if grep -v '^nightglow-saver: Cannot open' "$work/saver.log" | grep -q .; then
   fail "unexpected output: $(cat "$work/saver.log")"
 fi
-echo "black with a message when unreadable; whole grid scaled down, then followed the window; ended by signals and by the window's end"
+
+# The X server goes away: said on standard error, status 1.
+"$saver" --root --file "$work/show.ngq" 2>"$work/saver.log" &
+saver_pid=$!
+track "$saver_pid"
+wait_for 60 sh -c "read -r nr fds count rest </proc/$saver_pid/syscall && [ \$count = 0x3 ]" ||
+  fail "the saver never waited for its next frame"
+kill "$xvfb_pid"
+wait_for 30 sh -c "! kill -0 $saver_pid 2>/dev/null" || fail "still running 30 s after the X server ended"
+status=0
+wait "$saver_pid" || status=$?
+[[ $status -eq 1 ]] || fail "exit status $status when the X server went away"
+grep -qx "nightglow-saver: Lost the connection to the X server" "$work/saver.log" ||
+  fail "no message when the X server went away: $(cat "$work/saver.log")"
+echo "black with a message when unreadable; whole grid scaled down, then followed the window and came back uncovered;"
+echo "ended by signals, under a grab, a stopped server and during start-up, by the window's end; status 1 when X went away"

@@ -42,30 +42,29 @@ selected: 0
 programs: "Nightglow" $hack --root \\n
 CONFIG
 chown -R nobody:nogroup "$home"
-as_nobody() {
-  setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    env HOME="$home" DISPLAY="$DISPLAY" NIGHTGLOW_REGISTRY="$home/no-store/registry.reg" \
-    LSAN_OPTIONS="${LSAN_OPTIONS:-}" "$@"
-}
+# Each program in the list execs the next, so a command started this way keeps its PID.
+nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups
+  env HOME="$home" DISPLAY="$DISPLAY" NIGHTGLOW_REGISTRY="$home/no-store/registry.reg" LSAN_OPTIONS="${LSAN_OPTIONS:-}")
+as_nobody() { "${nobody[@]}" "$@"; }
 as_nobody xdpyinfo >/dev/null 2>&1 || fail "the X server does not accept nobody"
 
-# Now and then the daemon stalls at start-up right after naming its process, before it reads
-# its input devices (seen in full parallel runs of the suite, never alone); a new start gets
-# past it. Each start has 20 s to answer.
-for attempt in 1 2 3; do
-  as_nobody xscreensaver -no-splash -verbose >>"$work/daemon.log" 2>&1 &
-  daemon=$!
-  track "$daemon"
-  wait_for 20 as_nobody xscreensaver-command -time >/dev/null 2>&1 && break
-  ((attempt < 3)) || fail "the daemon did not start"
-  echo "the daemon did not answer; starting it again" >&2
-  kill "$daemon" 2>/dev/null || true
-  wait "$daemon" 2>/dev/null || true
-done
+"${nobody[@]}" xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
+daemon=$!
+track "$daemon"
+wait_for 60 as_nobody xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon did not start"
 
-hacks() { pgrep -u nobody -f -- "$hack --root"; }
+# The daemon runs its hacks from a child of its own (xscreensaver-gfx): the hack is the
+# daemon's grandchild, and it must be the installed saver reached through the link.
+hack_pid() {
+  local children pid
+  children=$(pgrep -d, -P "$daemon") || return 1
+  pid=$(pgrep -P "$children" -x nightglow) || return 1
+  [[ $(readlink "/proc/$pid/exe") == "$(readlink -f "$prefix/bin/nightglow-saver")" ]] || return 1
+  echo "$pid"
+}
 as_nobody xscreensaver-command -activate >/dev/null || fail "activate refused"
-wait_for 60 hacks >/dev/null || fail "the hack did not start"
+wait_for 60 hack_pid >/dev/null || fail "the hack did not start"
+pid=$(hack_pid)
 
 # The first example is the banner: chasing borders of red and maroon lights along the top and
 # bottom rows, whatever its frame. On 1024 × 768 the lights are doubled and centred at (21, 145).
@@ -82,10 +81,10 @@ borders_shown() {
 }
 wait_for 60 borders_shown || fail "the screen does not show the banner: $(head -n5 "$work/pixels.log")"
 
-pids=$(hacks)
+[[ $(hack_pid) == "$pid" ]] || fail "the hack $pid was replaced by $(hack_pid)"
 as_nobody xscreensaver-command -deactivate >/dev/null || fail "deactivate refused"
 start=$(date +%s%N)
-wait_for 30 sh -c "! pgrep -u nobody -f -- '$hack --root' >/dev/null" || fail "the hack $pids still runs 30 s later"
+wait_for 30 sh -c "! kill -0 $pid 2>/dev/null" || fail "the hack $pid still runs 30 s later"
 echo "the hack ended $((($(date +%s%N) - start) / 1000000)) ms after -deactivate"
 grep -i "nightglow.*\(crash\|abnormal\|signal\)" "$work/daemon.log" && fail "the hack did not end cleanly"
 as_nobody xscreensaver-command -exit >/dev/null || true

@@ -1,5 +1,6 @@
 // Makes the example scenes that ship with the saver, from code: a scrolling banner, falling
 // rain and a turning colour wheel. Usage: nightglow_make_examples FOLDER
+#include "compose/banner.h"
 #include "core/colors.h"
 #include "core/error.h"
 #include "core/frame_list.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <vector>
 
 using namespace nightglow;
 
@@ -20,58 +22,38 @@ namespace {
 // The lamp of a cell in a frame.
 using Painter = std::function<TColor(int column, int row, int frame)>;
 
-void WriteScene(const std::filesystem::path& path, int frames, const Painter& paint)
+void Save(const std::filesystem::path& path, const std::vector<std::string>& lines)
 {
     FrameList scene;
-    for (int frame = 0; frame < frames; ++frame) {
-        std::string line;
-        for (const Cell& cell : kCellOrder)
-            line += *LetterOfColor(paint(cell.column, cell.row, frame));
+    for (const std::string& line : lines)
         scene.Add(line);
-    }
     scene.SaveToFile(path.string());
 }
 
-// 5 × 7 letters, one string of five columns' bits a row, top row first.
-struct Glyph {
-    char letter;
-    std::array<const char*, 7> rows;
-};
-constexpr Glyph kFont[] = {
-    {'N', {"X...X", "XX..X", "X.X.X", "X..XX", "X...X", "X...X", "X...X"}},
-    {'I', {"XXXXX", "..X..", "..X..", "..X..", "..X..", "..X..", "XXXXX"}},
-    {'G', {".XXX.", "X...X", "X....", "X.XXX", "X...X", "X...X", ".XXX."}},
-    {'H', {"X...X", "X...X", "X...X", "XXXXX", "X...X", "X...X", "X...X"}},
-    {'T', {"XXXXX", "..X..", "..X..", "..X..", "..X..", "..X..", "..X.."}},
-    {'L', {"X....", "X....", "X....", "X....", "X....", "X....", "XXXXX"}},
-    {'O', {".XXX.", "X...X", "X...X", "X...X", "X...X", "X...X", ".XXX."}},
-    {'W', {"X...X", "X...X", "X...X", "X.X.X", "X.X.X", "XX.XX", "X...X"}},
-};
-
-bool TextLit(const std::string& text, int x, int y)
+void WriteScene(const std::filesystem::path& path, int frames, const Painter& paint)
 {
-    constexpr int kAdvance = 6; // five columns and a gap
-    if (x < 0 || y < 0 || y >= 7 || x >= static_cast<int>(text.size()) * kAdvance || x % kAdvance == 5)
-        return false;
-    for (const Glyph& glyph : kFont)
-        if (glyph.letter == text[static_cast<std::size_t>(x / kAdvance)])
-            return glyph.rows[static_cast<std::size_t>(y)][x % kAdvance] == 'X';
-    return false;
+    std::vector<std::string> lines;
+    for (int frame = 0; frame < frames; ++frame) {
+        std::string& line = lines.emplace_back();
+        for (const Cell& cell : kCellOrder)
+            line += *LetterOfColor(paint(cell.column, cell.row, frame));
+    }
+    Save(path, lines);
 }
 
-// The name scrolls from the right edge out at the left, between two chasing borders.
+// The name scrolls from the right edge out at the left in the packaged large face, made as
+// `nightglow-compose text` makes banners, between two chasing borders of red and maroon.
 void Banner(const std::filesystem::path& path)
 {
-    const std::string text = "NIGHTGLOW";
-    const int width = static_cast<int>(text.size()) * 6;
-    const int frames = width + kGridColumns;
-    WriteScene(path, frames, [&](int column, int row, int frame) {
-        if (row == 0 || row == kGridRows - 1)
-            return (column + frame) % 4 < 2 ? clRed : clMaroon;
-        if (TextLit(text, column - kGridColumns + frame, row - 6))
-            return row < 10 ? clYellow : clWhite;
-        return clBlack;
-    });
+    const compose::BitmapFont font = compose::LoadFont("large");
+    std::vector<std::string> frames = compose::MakeBanner(font, {.text = "NIGHTGLOW", .colour = 'C'});
+    for (std::size_t frame = 0; frame < frames.size(); ++frame)
+        for (int column = 0; column < kGridColumns; ++column)
+            for (int row : {0, kGridRows - 1}) {
+                const TColor border = (column + static_cast<int>(frame)) % 4 < 2 ? clRed : clMaroon;
+                frames[frame][static_cast<std::size_t>(StepOf(column, row))] = *LetterOfColor(border);
+            }
+    Save(path, frames);
 }
 
 // Drops fall at one or two rows a frame with a fading trail; the scene loops without a seam.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saver/modes.h"
+
 #include <filesystem>
 #include <vector>
 
@@ -12,8 +14,11 @@ std::vector<std::filesystem::path> ExampleFolders();
 // The first scene (by name) of the first of these folders that holds any; empty when none does.
 std::filesystem::path FirstExample(const std::vector<std::filesystem::path>& folders);
 
-// Plays in a window lent by a screen-saver program until SIGTERM, SIGINT or SIGHUP, or until
-// the window is destroyed; then returns 0. Errors go to standard error.
-int RunLentWindow(int argc, char** argv);
+// Plays the paced show in the mode's window: one lent by a screen-saver program (LentWindow),
+// or one of its own, full-screen (FullScreen) or ordinary (OwnWindow). Ends with 0 at SIGTERM,
+// SIGINT or SIGHUP, when the window is destroyed or closed, and in full screen at a key, a
+// click or a move of the mouse. Returns 1 when the display cannot be used or the X server goes
+// away, 2 for a bad command line. Errors go to standard error.
+int RunShow(Mode mode, int argc, char** argv);
 
 } // namespace nightglow::saver

@@ -2,22 +2,19 @@
 
 #include "core/canvas.h"
 #include "core/frame_list.h"
-
-#include <QObject>
+#include "saver/lent_placement.h"
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
-
-class QSocketNotifier;
 
 namespace nightglow::saver {
 
-// The show in a lent window: the scene's frames stepped by a timer, one every `speed`
-// microseconds, drawn on a canvas of their own. No busy loop, no input, no window here.
-class LentShow : public QObject {
-    Q_OBJECT
+// The show in a window of the saver's own or a lent one, shaped as a screen-saver hack: all
+// its state here, Step() draws the next frame on the lights' canvas and says how long until the
+// one after, Resize() places the lights in a window of a new size. Whoever drives it owns the
+// timer and the window; no busy loop, no input, nothing of X here.
+class PacedShow {
 public:
     // Never faster than 100 frames a second; a speed of 0 or less takes that limit.
     static constexpr std::chrono::microseconds kShortestInterval{10000};
@@ -25,34 +22,31 @@ public:
 
     // Loads the scene. A file that cannot be opened leaves the list empty and the picture black,
     // and its message in loadError(): nobody can answer a box under a screen saver.
-    LentShow(const std::string& scenePath, std::int32_t speed);
-    ~LentShow() override;
+    PacedShow(const std::string& scenePath, std::int32_t speed);
 
-    void start(); // arms the timer
+    // Draws the frame at the frame index and moves on, wrapping after the last; an empty list
+    // stays black. Returns the delay until the next step: one interval.
+    std::chrono::microseconds Step();
+
+    // Places the lights in a window of this size; true when they moved or changed scale, so
+    // the window must show all of them again.
+    bool Resize(int width, int height);
 
     const Canvas& lights() const { return lights_; }
+    const LentPlacement& placement() const { return placement_; }
     const FrameList& frames() const { return frames_; }
     const std::string& loadError() const { return loadError_; }
     int frameIndex() const { return frameIndex_; }
-    std::chrono::microseconds interval() const { return interval_; }
-    int ticks() const { return ticks_; }
     int framesStepped() const { return framesStepped_; }
 
-signals:
-    void frameDrawn();
-
 private:
-    void Tick();
-
     FrameList frames_;
     std::string loadError_;
-    int frameIndex_ = 0;
     std::chrono::microseconds interval_;
-    Canvas lights_;
-    int ticks_ = 0;
+    int frameIndex_ = 0;
     int framesStepped_ = 0;
-    int timer_ = -1; // a timerfd: microsecond intervals, which QTimer does not offer
-    std::unique_ptr<QSocketNotifier> timerNotifier_;
+    Canvas lights_;
+    LentPlacement placement_;
 };
 
 } // namespace nightglow::saver

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "compose/banner.h"
+#include "compose/picture_import.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace nightglow::compose {
+
+inline constexpr const char* kProgramName = "nightglow-compose";
+
+enum class Command { none, text, import };
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    Command command = Command::none;
+    std::string input;  // the text, or the picture's path
+    std::string output; // a path, or "-" for standard output
+    std::string font = kDefaultFont;
+    BannerOptions banner;
+    ImportOptions import;
+};
+
+// A bad option, value or combination: the program prints it with the usage, status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Options ParseOptions(int argc, char** argv);
+
+// A lamp's letter (A … I, either case) or its name (black, white, …); nothing else.
+std::optional<char> LampLetterFromText(std::string_view text);
+
+const char* UsageText();
+std::string HelpText();
+
+} // namespace nightglow::compose

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/lamp_reduction.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nightglow::compose {
+
+struct ImportOptions {
+    PictureFit fit = PictureFit::fit;
+    bool dither = false;
+    int fps = 10; // frames a second that an animation's delays are turned into
+};
+
+inline constexpr int kMinFps = 1;
+inline constexpr int kMaxFps = 100;
+// Frames one import may make at most (820 bytes each): an animation's long delays at a high
+// rate could otherwise ask for millions.
+inline constexpr int kMaxImportFrames = 200'000;
+// The largest picture the reader decodes, in megabytes of decoded pixels (Qt's allocation
+// limit): 8192 × 8192 at four bytes a pixel.
+inline constexpr int kAllocationLimitMb = 256;
+
+// Told after each picture of a file is read: pictures read, and how many the file holds
+// (0 when the reader cannot tell). Returning false stops the import.
+using ImportProgress = std::function<bool(int done, int total)>;
+
+// The frames of a picture file (anything Qt's image readers read): one for a still picture;
+// for an animation each picture shown for its delay, that is repeated for the frames its
+// delay lasts at `fps` (at least once; a delay of 0 counts as 100 ms, as browsers show it).
+// Raises Error with the reader's message for a file that cannot be read whole; gives nothing
+// when `progress` stopped it.
+std::optional<std::vector<std::string>> ImportPicture(const std::string& path, const ImportOptions& options,
+                                                      const ImportProgress& progress = {});
+
+} // namespace nightglow::compose

@@ -1,0 +1,172 @@
+#include "editor/banner_dialog.h"
+
+#include "core/canvas.h"
+#include "core/colors.h"
+#include "core/error.h"
+#include "core/frame_codec.h"
+#include "core/looks.h"
+#include "editor/main_window.h"
+#include "platform/canvas_image.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace nightglow::editor {
+
+namespace {
+
+constexpr int kPreviewPeriodMs = 100;
+
+QComboBox* LampBox(QWidget* parent, const char* name, char chosen)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    for (const Lamp& lamp : kLamps) {
+        QString caption = QString::fromLatin1(lamp.name);
+        caption[0] = caption[0].toUpper();
+        box->addItem(caption, QChar::fromLatin1(lamp.letter));
+        if (lamp.letter == chosen)
+            box->setCurrentIndex(box->count() - 1);
+    }
+    return box;
+}
+
+char LetterOf(const QComboBox& box)
+{
+    return box.currentData().toChar().toLatin1();
+}
+
+} // namespace
+
+BannerDialog::BannerDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("BannerDialog"));
+    setWindowTitle(QStringLiteral("Text Banner"));
+    const compose::BannerOptions defaults;
+    auto* form = new QFormLayout(this);
+
+    Text = new QLineEdit(this);
+    Text->setObjectName(QStringLiteral("BannerText"));
+    form->addRow(QStringLiteral("&Text:"), Text);
+
+    Font = new QComboBox(this);
+    Font->setObjectName(QStringLiteral("BannerFont"));
+    for (const compose::FontFace& face : compose::PackagedFaces()) {
+        Font->addItem(QString::fromUtf8(face.description), QString::fromLatin1(face.name));
+        if (std::string(face.name) == compose::kDefaultFont)
+            Font->setCurrentIndex(Font->count() - 1);
+    }
+    form->addRow(QStringLiteral("&Font:"), Font);
+
+    Colour = LampBox(this, "BannerColour", defaults.colour);
+    form->addRow(QStringLiteral("&Colour:"), Colour);
+    Background = LampBox(this, "BannerBackground", defaults.background);
+    form->addRow(QStringLiteral("&Background:"), Background);
+
+    Motion = new QComboBox(this);
+    Motion->setObjectName(QStringLiteral("BannerMotion"));
+    Motion->addItem(QStringLiteral("Scroll left"), static_cast<int>(compose::Motion::left));
+    Motion->addItem(QStringLiteral("Scroll up"), static_cast<int>(compose::Motion::up));
+    Motion->addItem(QStringLiteral("Still, centred"), static_cast<int>(compose::Motion::still));
+    form->addRow(QStringLiteral("&Motion:"), Motion);
+
+    Hold = new QSpinBox(this);
+    Hold->setObjectName(QStringLiteral("BannerHold"));
+    Hold->setRange(compose::kMinHold, compose::kMaxHold);
+    Hold->setValue(defaults.hold);
+    form->addRow(QStringLiteral("Frames per &step:"), Hold);
+
+    Where = MakePlacementBox(this);
+    form->addRow(QStringLiteral("Frames &go:"), Where);
+
+    Preview = new QLabel(this);
+    Preview->setObjectName(QStringLiteral("BannerPreview"));
+    Preview->setFixedSize(256, 130);
+    form->addRow(Preview);
+    Count = new QLabel(this);
+    Count->setObjectName(QStringLiteral("BannerCount"));
+    form->addRow(Count);
+
+    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    form->addRow(Buttons);
+    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    timer_ = new QTimer(this);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        if (!frames_.empty())
+            previewFrame_ = (previewFrame_ + 1) % static_cast<int>(frames_.size());
+        ShowPreview();
+    });
+    timer_->start(kPreviewPeriodMs);
+
+    connect(Text, &QLineEdit::textChanged, this, &BannerDialog::Remake);
+    for (QComboBox* box : {Font, Colour, Background, Motion})
+        connect(box, &QComboBox::currentIndexChanged, this, &BannerDialog::Remake);
+    connect(Hold, &QSpinBox::valueChanged, this, &BannerDialog::Remake);
+    Remake();
+}
+
+BannerDialog::~BannerDialog() = default;
+
+Placement BannerDialog::Place() const
+{
+    return PlacementOf(*Where);
+}
+
+void BannerDialog::Remake()
+{
+    frames_.clear();
+    previewFrame_ = 0;
+    QString problem;
+    if (!Text->text().isEmpty()) {
+        const std::string face = Font->currentData().toString().toStdString();
+        try {
+            auto& font = fonts_[face];
+            if (!font)
+                font = std::make_unique<compose::BitmapFont>(compose::LoadFont(face));
+            frames_ = compose::MakeBanner(*font,
+                                          {.text = Text->text().toStdString(),
+                                           .colour = LetterOf(*Colour),
+                                           .background = LetterOf(*Background),
+                                           .motion = static_cast<compose::Motion>(Motion->currentData().toInt()),
+                                           .hold = Hold->value()});
+        } catch (const Error& e) {
+            fonts_.erase(face);
+            problem = QString::fromStdString(e.what()) + QLatin1Char('.');
+        }
+    }
+    Count->setText(!problem.isEmpty()        ? problem
+                       : frames_.size() == 1 ? QStringLiteral("1 frame")
+                                             : QStringLiteral("%1 frames").arg(frames_.size()));
+    Buttons->button(QDialogButtonBox::Ok)->setEnabled(!frames_.empty());
+    ShowPreview();
+}
+
+void BannerDialog::ShowPreview()
+{
+    // The lights as a screen saver's window shows them, at half size.
+    Canvas canvas = LookCanvas(kLentLook);
+    if (!frames_.empty()) {
+        TColor colour = clBlack;
+        restore_picture(canvas, frames_[static_cast<std::size_t>(previewFrame_)], kLentLook.decoding, colour);
+    }
+    Preview->setPixmap(QPixmap::fromImage(
+        platform::ToQImage(canvas).scaled(Preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void RunTextBanner(TForm1& form)
+{
+    BannerDialog dialog(&form);
+    if (dialog.exec() == QDialog::Accepted)
+        AddComposedFrames(form, dialog.Frames(), dialog.Place(), QStringLiteral("Text Banner"));
+}
+
+} // namespace nightglow::editor

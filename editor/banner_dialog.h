@@ -1,0 +1,61 @@
+#pragma once
+
+#include "compose/banner.h"
+#include "editor/composed_frames.h"
+
+#include <QDialog>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class QTimer;
+
+namespace nightglow::editor {
+
+class TForm1;
+
+// Tools > "Text Banner…": the text and how it shows, with a small live preview of the
+// frames it makes, drawn with the core's decode.
+class BannerDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit BannerDialog(QWidget* parent = nullptr);
+    ~BannerDialog() override;
+
+    QLineEdit* Text = nullptr;
+    QComboBox* Font = nullptr;
+    QComboBox* Colour = nullptr;
+    QComboBox* Background = nullptr;
+    QComboBox* Motion = nullptr;
+    QSpinBox* Hold = nullptr; // frames per step
+    QComboBox* Where = nullptr;
+    QLabel* Preview = nullptr;
+    QLabel* Count = nullptr; // "95 frames", or why there are none
+    QDialogButtonBox* Buttons = nullptr;
+
+    // The frames for the choices made: empty when there is no text or the font cannot be read.
+    const std::vector<std::string>& Frames() const { return frames_; }
+    Placement Place() const;
+    int PreviewFrame() const { return previewFrame_; }
+
+private:
+    void Remake();
+    void ShowPreview();
+
+    std::map<std::string, std::unique_ptr<compose::BitmapFont>> fonts_; // read once each
+    std::vector<std::string> frames_;
+    int previewFrame_ = 0;
+    QTimer* timer_ = nullptr;
+};
+
+// Shows the dialog; OK puts its frames into the document as one step of undo.
+void RunTextBanner(TForm1& form);
+
+} // namespace nightglow::editor

@@ -1,0 +1,100 @@
+#include "editor/import_command.h"
+
+#include "editor/main_window.h"
+#include "platform/dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QProgressDialog>
+#include <QSpinBox>
+
+namespace nightglow::editor {
+
+ImportDialog::ImportDialog(const QString& path, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ImportDialog"));
+    setWindowTitle(QStringLiteral("Import %1").arg(QFileInfo(path).fileName()));
+    const compose::ImportOptions defaults;
+    auto* form = new QFormLayout(this);
+
+    Fit = new QComboBox(this);
+    Fit->setObjectName(QStringLiteral("ImportFit"));
+    Fit->addItem(QStringLiteral("Fit, with black bars"), static_cast<int>(PictureFit::fit));
+    Fit->addItem(QStringLiteral("Fill, cropped"), static_cast<int>(PictureFit::fill));
+    Fit->addItem(QStringLiteral("Stretch"), static_cast<int>(PictureFit::stretch));
+    form->addRow(QStringLiteral("&Picture:"), Fit);
+
+    Dither = new QCheckBox(QStringLiteral("&Dither between neighbouring lamps"), this);
+    Dither->setObjectName(QStringLiteral("ImportDither"));
+    Dither->setChecked(defaults.dither);
+    form->addRow(Dither);
+
+    Fps = new QSpinBox(this);
+    Fps->setObjectName(QStringLiteral("ImportFps"));
+    Fps->setRange(compose::kMinFps, compose::kMaxFps);
+    Fps->setValue(defaults.fps);
+    Fps->setSuffix(QStringLiteral(" frames a second"));
+    form->addRow(QStringLiteral("&Animation:"), Fps);
+
+    Where = MakePlacementBox(this);
+    form->addRow(QStringLiteral("Frames &go:"), Where);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+compose::ImportOptions ImportDialog::Options() const
+{
+    return {
+        .fit = static_cast<PictureFit>(Fit->currentData().toInt()), .dither = Dither->isChecked(), .fps = Fps->value()};
+}
+
+Placement ImportDialog::Place() const
+{
+    return PlacementOf(*Where);
+}
+
+void AskAndImport(TForm1& form)
+{
+    static QString lastPath; // offered again, as the scene dialogs do
+    const std::optional<QString> path = platform::CurrentDialogs().OpenPicture(&form, lastPath);
+    if (!path)
+        return;
+    lastPath = *path;
+    AskOptionsAndImport(form, *path);
+}
+
+void AskOptionsAndImport(TForm1& form, const QString& path)
+{
+    ImportDialog dialog(path, &form);
+    if (dialog.exec() == QDialog::Accepted)
+        ImportInto(form, path, dialog.Options(), dialog.Place());
+}
+
+bool ImportInto(TForm1& form, const QString& path, const compose::ImportOptions& options, Placement placement)
+{
+    QProgressDialog progress(QStringLiteral("Importing %1…").arg(QFileInfo(path).fileName()), QStringLiteral("Cancel"),
+                             0, 0, &form);
+    progress.setObjectName(QStringLiteral("ImportProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const auto frames =
+        compose::ImportPicture(platform::FileNameBytes(path), options, [&progress](int done, int total) {
+            if (total > 0 && progress.maximum() != total)
+                progress.setMaximum(total);
+            progress.setValue(total > 0 ? std::min(done, total) : 0); // lets the dialog show and be cancelled
+            return !progress.wasCanceled();
+        });
+    progress.reset();
+    if (!frames)
+        return false;
+    AddComposedFrames(form, *frames, placement, QStringLiteral("Import"));
+    return true;
+}
+
+} // namespace nightglow::editor

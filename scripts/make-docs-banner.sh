@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Makes the README's banner: nightglow-compose writes the scene of a scrolling Unicode text to
+# standard output, nightglow-render reads it from standard input and writes docs/banner.gif.
+# Usage: scripts/make-docs-banner.sh [build folder, default build]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build}
+compose="$build/compose/nightglow-compose"
+render="$build/render/nightglow-render"
+[ -x "$compose" ] && [ -x "$render" ] || cmake --build "$build" --target nightglow-compose nightglow-render
+
+"$compose" text 'Nightglow · Ночь · Νύχτα · 夜光' --font unifont --colour yellow -o - |
+  "$render" - -o docs/banner.gif --fps 20 --quiet
+echo "docs/banner.gif: $(stat -c %s docs/banner.gif) bytes"

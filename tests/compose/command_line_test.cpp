@@ -1,0 +1,246 @@
+// The real nightglow-compose, run with no display: every option, every error exit.
+#include "core/colors.h"
+#include "core/frame_list.h"
+#include "core/grid.h"
+#include "tests/support/make_gif.h"
+#include "tests/support/run_program.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace nightglow::compose {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ProgramResult;
+
+ProgramResult Compose(const std::vector<std::string>& args)
+{
+    // No display to be had: the program must not look for one.
+    return test_support::RunProgram(NIGHTGLOW_COMPOSE_PROGRAM, args, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+}
+
+std::vector<std::string> SceneLines(const std::string& bytes)
+{
+    FrameList scene;
+    scene.LoadFromText(bytes);
+    std::vector<std::string> lines;
+    for (int i = 0; i < scene.Count(); ++i)
+        lines.emplace_back(scene.Get(i));
+    return lines;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = fs::temp_directory_path() / ("nightglow-compose-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        std::vector<std::uint32_t> palette{0x000000, 0xFFFFFF, 0xFF0000, 0x0000FF, 0x606060};
+        // 164 × 40: the left quarter red, the rest blue; two pictures, 0.2 s each.
+        const auto halves = [](int x, int) { return x < 41 ? 2 : 3; };
+        ASSERT_TRUE(test_support::WriteGif(Path("wide.gif"), 164, 40, palette, {{halves, 20}, {halves, 20}}));
+        ASSERT_TRUE(test_support::WriteGif(Path("grey.gif"), 82, 40, palette, {{[](int, int) { return 4; }, 10}}));
+        std::ofstream(Path("note.png")) << "not a picture\n";
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir_); }
+    static std::string Path(const std::string& name) { return (dir_ / name).string(); }
+
+    static fs::path dir_;
+};
+fs::path CommandLine::dir_;
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+};
+
+class CommandLineError : public CommandLine, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(CommandLineError, exitsWithItsStatusAndSaysWhy)
+{
+    std::vector<std::string> args;
+    for (const std::string& arg : GetParam().args)
+        args.push_back(arg.starts_with("@") ? Path(arg.substr(1)) : arg);
+    const ProgramResult result = Compose(args);
+    EXPECT_EQ(result.status, GetParam().status) << result.err;
+    EXPECT_THAT(result.err, ::testing::StartsWith("nightglow-compose: "));
+    EXPECT_THAT(result.err, ::testing::HasSubstr(GetParam().message));
+    if (GetParam().status == 2) {
+        EXPECT_THAT(result.err, ::testing::HasSubstr("Usage: nightglow-compose text"));
+    }
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(fs::exists(Path("out.ngq")));
+}
+
+// "@name" is a file of the test's folder.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineError,
+    ::testing::Values(
+        ErrorCase{"noCommand", {}, 2, "no command given"},
+        ErrorCase{"unknownCommand", {"paint", "x", "-o", "@out.ngq"}, 2, "unknown command 'paint'"},
+        ErrorCase{"noText", {"text", "-o", "@out.ngq"}, 2, "no text given"},
+        ErrorCase{"noPicture", {"import", "-o", "@out.ngq"}, 2, "no picture given"},
+        ErrorCase{"noOutput", {"text", "HI"}, 2, "no output given"},
+        ErrorCase{"twoTexts", {"text", "HI", "HO", "-o", "@out.ngq"}, 2, "one text at a time"},
+        ErrorCase{"unknownOption", {"text", "HI", "-o", "@out.ngq", "--bold"}, 2, "unknown option '--bold'"},
+        ErrorCase{"optionWithoutValue", {"text", "HI", "-o", "@out.ngq", "--font"}, 2, "'--font' needs a value"},
+        ErrorCase{"badColour", {"text", "HI", "-o", "@out.ngq", "--colour", "J"}, 2, "invalid colour 'J'"},
+        ErrorCase{"badBackground", {"text", "HI", "-o", "@out.ngq", "--background=grey"}, 2, "invalid background"},
+        ErrorCase{"badMotion", {"text", "HI", "-o", "@out.ngq", "--motion", "down"}, 2, "invalid motion 'down'"},
+        ErrorCase{"holdZero", {"text", "HI", "-o", "@out.ngq", "--hold", "0"}, 2, "invalid hold '0' (1 to 10)"},
+        ErrorCase{"holdEleven", {"text", "HI", "-o", "@out.ngq", "--hold", "11"}, 2, "invalid hold '11'"},
+        ErrorCase{"importOptionForText", {"text", "HI", "-o", "@out.ngq", "--dither"}, 2, "'--dither' is for import"},
+        ErrorCase{
+            "textOptionForImport", {"import", "@wide.gif", "-o", "@out.ngq", "--hold", "2"}, 2, "'--hold' is for text"},
+        ErrorCase{"twoFits", {"import", "@wide.gif", "-o", "@out.ngq", "--fit", "--fill"}, 2, "choose one of --fit"},
+        ErrorCase{"fpsZero", {"import", "@wide.gif", "-o", "@out.ngq", "--fps", "0"}, 2, "invalid frame rate '0'"},
+        ErrorCase{"fpsTooHigh", {"import", "@wide.gif", "-o", "@out.ngq", "--fps=101"}, 2, "invalid frame rate"},
+        ErrorCase{
+            "unknownFont", {"text", "HI", "-o", "@out.ngq", "--font", "gothic"}, 1, "There is no font called gothic."},
+        ErrorCase{"fontTooTall",
+                  {"text", "HI", "-o", "@out.ngq", "--font", "/usr/share/consolefonts/spleen-12x24.psfu.gz"},
+                  1,
+                  "24 rows tall, more than the grid's 20."},
+        ErrorCase{"missingPicture", {"import", "@none.gif", "-o", "@out.ngq"}, 1, "File not found."},
+        ErrorCase{"notAPicture", {"import", "@note.png", "-o", "@out.ngq"}, 1, "Unsupported image format."},
+        ErrorCase{"outputFolderMissing",
+                  {"text", "HI", "-o", "/nonexistent/out.ngq"},
+                  1,
+                  "Cannot create file /nonexistent/out.ngq."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLine, helpAndVersion)
+{
+    const ProgramResult help = Compose({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, ::testing::HasSubstr("nightglow-compose text TEXT -o SCENE"));
+    for (const char* face : {"small", "medium", "large", "unifont"})
+        EXPECT_THAT(help.out, ::testing::HasSubstr(std::string(face) + ": "));
+    const ProgramResult version = Compose({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "nightglow-compose " NIGHTGLOW_PROJECT_VERSION "\n");
+}
+
+TEST_F(CommandLine, textGoesToAFileOrToStandardOutputAlike)
+{
+    const ProgramResult toFile = Compose({"text", "HI", "--font", "small", "-o", Path("hi.ngq")});
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    const std::string bytes = ReadFile(Path("hi.ngq"));
+    EXPECT_EQ(bytes.size(), 50u * 822); // nine lit columns and the grid's 41, CR LF after each line
+    const ProgramResult toOut = Compose({"text", "HI", "--font=small", "-o", "-"});
+    ASSERT_EQ(toOut.status, 0) << toOut.err;
+    EXPECT_EQ(toOut.out, bytes);
+    EXPECT_EQ(toOut.err, "");
+}
+
+TEST_F(CommandLine, standardOutputPipesIntoTheRenderer)
+{
+    const std::string gif = Path("piped.gif");
+    const ProgramResult piped = test_support::RunProgram("/bin/sh",
+                                                         {"-c", "\"$0\" text 'Ωμέγα' -o - | \"$1\" - -o \"$2\" --quiet",
+                                                          NIGHTGLOW_COMPOSE_PROGRAM, NIGHTGLOW_RENDER_PROGRAM, gif});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    int error = 0;
+    GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(DGifSlurp(file), GIF_OK);
+    EXPECT_EQ(file->SWidth, kGridMinWidth);
+    EXPECT_GT(file->ImageCount, kGridColumns); // the text crossing the grid, a light a frame
+    DGifCloseFile(file, &error);
+}
+
+TEST_F(CommandLine, textOptionsShapeTheBanner)
+{
+    const auto lines = [](const std::vector<std::string>& extra) {
+        std::vector<std::string> args{"text", "Hi", "-o", "-"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ProgramResult result = Compose(args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return SceneLines(result.out);
+    };
+    const auto letters = [](const std::vector<std::string>& scene) {
+        std::set<char> used;
+        for (const std::string& line : scene)
+            used.insert(line.begin(), line.end());
+        return used;
+    };
+    const auto plain = lines({});
+    EXPECT_EQ(letters(plain), (std::set<char>{'A', 'C'})); // yellow on black
+    EXPECT_EQ(letters(lines({"--colour", "red", "--background", "E"})), (std::set<char>{'D', 'E'}));
+    EXPECT_EQ(letters(lines({"--colour=b", "--background=Purple"})), (std::set<char>{'B', 'H'}));
+    EXPECT_EQ(lines({"--hold", "3"}).size(), plain.size() * 3);
+    EXPECT_EQ(lines({"--motion", "still"}).size(), 1u);
+    EXPECT_EQ(lines({"--motion", "still", "--hold", "10"}).size(), 10u);
+    EXPECT_EQ(lines({"--motion=left"}), plain);
+    const auto up = lines({"--motion", "up"});
+    EXPECT_NE(up.size(), plain.size());
+    EXPECT_GT(up.size(), static_cast<std::size_t>(kGridRows));
+    // Faces of other heights give other banners.
+    EXPECT_NE(lines({"--font", "small"}), lines({"--font", "large"}));
+    EXPECT_EQ(lines({"--font", "/usr/share/consolefonts/spleen-8x16.psfu.gz"}), lines({"--font", "large"}));
+}
+
+TEST_F(CommandLine, importOptionsFitAndTime)
+{
+    const auto lines = [](const std::vector<std::string>& extra) {
+        std::vector<std::string> args{"import", Path("wide.gif"), "-o", "-"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ProgramResult result = Compose(args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return SceneLines(result.out);
+    };
+    const auto fit = lines({});
+    ASSERT_EQ(fit.size(), 4u); // two pictures of 0.2 s at 10 frames a second
+    EXPECT_EQ(fit, lines({"--fit"}));
+    EXPECT_EQ(lines({"--fps", "5"}).size(), 2u);
+    EXPECT_EQ(lines({"--fps=20"}).size(), 8u);
+    const auto fill = lines({"--fill"});
+    const auto stretch = lines({"--stretch"});
+    // The wide picture fitted leaves black rows above and below; filling cuts its sides off,
+    // the red quarter with them; stretching squeezes it all in.
+    EXPECT_EQ(fit[0][static_cast<std::size_t>(StepOf(0, 0))], 'A');
+    EXPECT_EQ(fit[0][static_cast<std::size_t>(StepOf(0, 10))], 'D');
+    EXPECT_EQ(fill[0][static_cast<std::size_t>(StepOf(0, 0))], 'E');
+    EXPECT_EQ(stretch[0][static_cast<std::size_t>(StepOf(0, 0))], 'D');
+
+    const auto greyLetters = [&](bool dither) {
+        std::vector<std::string> args{"import", Path("grey.gif"), "-o", "-"};
+        if (dither)
+            args.push_back("--dither");
+        const ProgramResult result = Compose(args);
+        const auto scene = SceneLines(result.out);
+        return std::set<char>(scene.at(0).begin(), scene.at(0).end()).size();
+    };
+    EXPECT_EQ(greyLetters(false), 1u);
+    EXPECT_GT(greyLetters(true), 1u);
+}
+
+TEST_F(CommandLine, failureLeavesAnExistingSceneAsItWas)
+{
+    std::ofstream(Path("kept.ngq"), std::ios::binary) << "ABC\r\n";
+    const ProgramResult result = Compose({"import", Path("note.png"), "-o", Path("kept.ngq")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(ReadFile(Path("kept.ngq")), "ABC\r\n");
+    const ProgramResult replaced = Compose({"text", "HI", "-o", Path("kept.ngq")});
+    EXPECT_EQ(replaced.status, 0);
+    EXPECT_EQ(SceneLines(ReadFile(Path("kept.ngq"))).front().size(), static_cast<std::size_t>(kGridCells));
+}
+
+} // namespace
+} // namespace nightglow::compose

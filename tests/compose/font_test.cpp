@@ -1,0 +1,160 @@
+// The glyphs we read are the font files' own: each packaged face against FreeType's reading of
+// the same face as its package also ships it (Spleen's PCF, Unifont's OpenType).
+#include "compose/bitmap_font.h"
+#include "core/error.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace nightglow::compose {
+namespace {
+
+// A glyph's ink as text rows ('#' lit), trimmed to the ink's bounding box, so that two
+// readings compare whatever their baseline conventions.
+using Ink = std::vector<std::string>;
+
+Ink Trim(Ink rows)
+{
+    while (!rows.empty() && rows.front().find('#') == std::string::npos)
+        rows.erase(rows.begin());
+    while (!rows.empty() && rows.back().find('#') == std::string::npos)
+        rows.pop_back();
+    std::size_t left = std::string::npos, right = 0;
+    for (const std::string& row : rows)
+        if (const auto first = row.find('#'); first != std::string::npos) {
+            left = std::min(left, first);
+            right = std::max(right, row.rfind('#'));
+        }
+    for (std::string& row : rows)
+        row = row.substr(left, right - left + 1);
+    return rows;
+}
+
+Ink OurInk(const BitmapFont& font, char32_t c)
+{
+    const Glyph glyph = font.Find(c);
+    Ink rows;
+    for (int y = 0; y < static_cast<int>(glyph.rows.size()); ++y) {
+        std::string row;
+        for (int x = 0; x < glyph.width; ++x)
+            row += glyph.Lit(x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return Trim(rows);
+}
+
+Ink FreeTypeInk(const std::string& path, int pixelHeight, char32_t c)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    Ink rows;
+    if (FT_Init_FreeType(&library) != 0)
+        return rows;
+    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        if (face->num_fixed_sizes > 0)
+            FT_Select_Size(face, 0);
+        else
+            FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight));
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0) {
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            for (unsigned y = 0; y < bitmap.rows; ++y) {
+                std::string row;
+                for (unsigned x = 0; x < bitmap.width; ++x)
+                    row +=
+                        (bitmap.buffer[y * static_cast<unsigned>(bitmap.pitch) + x / 8] >> (7 - x % 8)) & 1 ? '#' : '.';
+                rows.push_back(row);
+            }
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return Trim(rows);
+}
+
+struct FaceCase {
+    const char* name;
+    const char* sameFaceElsewhere; // the package's other file of this face
+    int height;
+    std::u32string characters;
+};
+
+class PackagedFace : public ::testing::TestWithParam<FaceCase> {};
+
+TEST_P(PackagedFace, glyphsAreTheFontFilesOwn)
+{
+    const FaceCase& face = GetParam();
+    const BitmapFont font = LoadFont(face.name);
+    EXPECT_EQ(font.Height(), face.height);
+    for (char32_t c : face.characters) {
+        SCOPED_TRACE(static_cast<unsigned>(c));
+        ASSERT_TRUE(font.Has(c));
+        const Ink ours = OurInk(font, c);
+        ASSERT_FALSE(ours.empty());
+        EXPECT_EQ(ours, FreeTypeInk(face.sameFaceElsewhere, face.height, c));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, PackagedFace,
+    ::testing::Values(FaceCase{"small", "/usr/share/fonts/X11/misc/spleen-5x8.pcf.gz", 8, U"AHg@7"},
+                      FaceCase{"medium", "/usr/share/fonts/X11/misc/spleen-6x12.pcf.gz", 12, U"AHgé@7"},
+                      FaceCase{"large", "/usr/share/fonts/X11/misc/spleen-8x16.pcf.gz", 16, U"AHgé@7"},
+                      FaceCase{"unifont", "/usr/share/fonts/opentype/unifont/unifont.otf", 16, U"AgλЖ中あ한€"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BitmapFont, unifontHasWideAndNarrowGlyphs)
+{
+    const BitmapFont font = LoadFont("unifont");
+    EXPECT_EQ(font.Find(U'A').width, 8);
+    EXPECT_EQ(font.Find(U'中').width, 16);
+}
+
+TEST(BitmapFont, missingCharacterIsABoxOfTheUsualWidth)
+{
+    const BitmapFont font = LoadFont("small");
+    ASSERT_FALSE(font.Has(U'中'));
+    const Glyph box = font.Find(U'中');
+    EXPECT_EQ(box.width, 5);
+    Ink rows;
+    for (int y = 0; y < 8; ++y) {
+        std::string row;
+        for (int x = 0; x < box.width; ++x)
+            row += box.Lit(x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    EXPECT_EQ(rows, (Ink{"####.", "#..#.", "#..#.", "#..#.", "#..#.", "#..#.", "#..#.", "####."}));
+}
+
+TEST(BitmapFont, refusesFacesTallerThanTheGridAndFilesThatAreNoFonts)
+{
+    try {
+        BitmapFont::Load("/usr/share/consolefonts/spleen-12x24.psfu.gz");
+        FAIL() << "a face of 24 rows was taken";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("24 rows tall, more than the grid's 20"));
+    }
+    const std::string notAFont = (std::filesystem::temp_directory_path() / "nightglow-not-a-font.txt").string();
+    std::ofstream(notAFont) << "hello\n";
+    EXPECT_THROW(BitmapFont::Load(notAFont), Error);
+    std::filesystem::remove(notAFont);
+    EXPECT_THROW(BitmapFont::Load("/nonexistent/font.psf"), Error);
+    EXPECT_THROW(LoadFont("no-such-face"), Error);
+}
+
+TEST(DecodeUtf8, readsEveryLengthAndReplacesWhatIsNoCharacter)
+{
+    EXPECT_EQ(DecodeUtf8("Aé中😀"), U"Aé中😀");
+    // A lone continuation byte, an overlong '/', a surrogate and a cut-off sequence.
+    EXPECT_EQ(DecodeUtf8("\x80|\xC0\xAF|\xED\xA0\x80|\xE4\xB8"),
+              U"\uFFFD|\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD");
+}
+
+} // namespace
+} // namespace nightglow::compose

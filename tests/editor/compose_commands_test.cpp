@@ -1,0 +1,243 @@
+// Tools > Text Banner…, File > Import… and pictures dropped on the grid, on the real window
+// and its real dialogs; each adds its frames as one step of undo.
+#include "compose/banner.h"
+#include "editor/banner_dialog.h"
+#include "editor/history.h"
+#include "editor/import_command.h"
+#include "editor_fixture.h"
+#include "tests/support/make_gif.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QUrl>
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+namespace nightglow::editor::testing {
+namespace {
+
+// Acts on the modal dialog of type D once it shows, from inside its exec().
+template <typename D>
+void WhenShown(std::function<void(D&)> act)
+{
+    auto* poll = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, tries] {
+        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            act(*dialog);
+        } else if (++*tries > 500) {
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
+void ChooseData(QComboBox& box, const QVariant& data)
+{
+    box.setCurrentIndex(box.findData(data));
+}
+
+std::vector<std::string> SmallHi()
+{
+    return compose::MakeBanner(compose::LoadFont("small"), {.text = "HI"});
+}
+
+class ComposeCommands : public EditorTest {
+protected:
+    int UndoSteps() { return form->history().Stack().count(); }
+
+    // 82 × 40 pictures of one lamp each (letters index the lamps), 0.1 s apiece.
+    QString WriteGif(const QString& name, const std::string& letters)
+    {
+        std::vector<std::uint32_t> palette;
+        for (const Lamp& lamp : kLamps)
+            palette.push_back((lamp.color & 0xFF) << 16 | (lamp.color & 0xFF00) | (lamp.color >> 16 & 0xFF));
+        std::vector<test_support::GifPicture> pictures;
+        for (char letter : letters)
+            pictures.push_back({[letter](int, int) { return letter - 'A'; }, 10});
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(test_support::WriteGif(path.toStdString(), 82, 40, palette, pictures));
+        return path;
+    }
+};
+
+TEST_F(ComposeCommands, bannerDialogShowsWhatItWillMake)
+{
+    BannerDialog dialog(form.get());
+    QPushButton* ok = dialog.Buttons->button(QDialogButtonBox::Ok);
+    EXPECT_FALSE(ok->isEnabled()); // no text yet
+    QTest::keyClicks(dialog.Text, "HI");
+    ChooseData(*dialog.Font, QStringLiteral("small"));
+    EXPECT_EQ(dialog.Frames(), SmallHi());
+    EXPECT_EQ(dialog.Count->text(), QStringLiteral("50 frames"));
+    EXPECT_TRUE(ok->isEnabled());
+    dialog.Hold->setValue(2);
+    EXPECT_EQ(dialog.Count->text(), QStringLiteral("100 frames"));
+    ChooseData(*dialog.Motion, static_cast<int>(compose::Motion::still));
+    ChooseData(*dialog.Colour, QChar('D'));
+    EXPECT_EQ(dialog.Frames().size(), 2u);
+    EXPECT_THAT(dialog.Frames().front(), ::testing::Contains('D'));
+    // The preview is the lights of the frame, decoded: red shows in it.
+    const QImage preview = dialog.Preview->pixmap().toImage();
+    bool red = false;
+    for (int y = 0; y < preview.height() && !red; ++y)
+        for (int x = 0; x < preview.width() && !red; ++x)
+            red = qRed(preview.pixel(x, y)) > 200 && qGreen(preview.pixel(x, y)) < 60;
+    EXPECT_TRUE(red);
+}
+
+TEST_F(ComposeCommands, textBannerFromTheMenuIsOneStepOfUndo)
+{
+    const auto lines = OpenFiveFrames();
+    const int steps = UndoSteps();
+    WhenShown<BannerDialog>([](BannerDialog& dialog) {
+        QTest::keyClicks(dialog.Text, "HI");
+        ChooseData(*dialog.Font, QStringLiteral("small"));
+        QTest::mouseClick(dialog.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    form->TextBanner1->trigger();
+    const auto banner = SmallHi();
+    ASSERT_EQ(form->Frames().Count(), 5 + static_cast<int>(banner.size()));
+    EXPECT_EQ(form->Frames().Get(5), banner.front());
+    EXPECT_EQ(form->Frames().Get(form->Frames().Count() - 1), banner.back());
+    EXPECT_EQ(Label(), QStringLiteral("6"));
+    EXPECT_EQ(Picture(), banner.front());
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    form->Undo1->trigger();
+    EXPECT_EQ(Lines(), lines);
+}
+
+TEST_F(ComposeCommands, framesGoAfterTheCurrentOneOrReplaceTheDocument)
+{
+    const auto lines = OpenFiveFrames();
+    Click(form->SpeedButton2); // frame 2
+    const auto banner = SmallHi();
+    WhenShown<BannerDialog>([](BannerDialog& dialog) {
+        ChooseData(*dialog.Font, QStringLiteral("small"));
+        QTest::keyClicks(dialog.Text, "HI");
+        ChooseData(*dialog.Where, static_cast<int>(Placement::insertAfterCurrent));
+        dialog.accept();
+    });
+    form->TextBanner1->trigger();
+    ASSERT_EQ(form->Frames().Count(), 5 + static_cast<int>(banner.size()));
+    EXPECT_EQ(form->Frames().Get(1), lines[1]);
+    EXPECT_EQ(form->Frames().Get(2), banner.front());
+    EXPECT_EQ(form->Frames().Get(2 + static_cast<int>(banner.size())), lines[2]);
+    EXPECT_EQ(Label(), QStringLiteral("3"));
+
+    WhenShown<BannerDialog>([](BannerDialog& dialog) {
+        ChooseData(*dialog.Font, QStringLiteral("small"));
+        QTest::keyClicks(dialog.Text, "HI");
+        ChooseData(*dialog.Where, static_cast<int>(Placement::replaceDocument));
+        dialog.accept();
+    });
+    form->TextBanner1->trigger();
+    EXPECT_EQ(Lines(), banner);
+    EXPECT_EQ(Label(), QStringLiteral("1"));
+    form->Undo1->trigger();
+    form->Undo1->trigger();
+    EXPECT_EQ(Lines(), lines);
+}
+
+TEST_F(ComposeCommands, cancelledBannerChangesNothing)
+{
+    const auto lines = OpenFiveFrames();
+    const int steps = UndoSteps();
+    WhenShown<BannerDialog>([](BannerDialog& dialog) {
+        QTest::keyClicks(dialog.Text, "HI");
+        dialog.reject();
+    });
+    form->TextBanner1->trigger();
+    EXPECT_EQ(Lines(), lines);
+    EXPECT_EQ(UndoSteps(), steps);
+}
+
+TEST_F(ComposeCommands, importFromTheMenuAsksForThePictureThenHow)
+{
+    dialogs.pictureAnswers.push_back(WriteGif(QStringLiteral("two.gif"), "DE"));
+    WhenShown<ImportDialog>([](ImportDialog& dialog) {
+        EXPECT_EQ(dialog.Fps->value(), 10);
+        EXPECT_FALSE(dialog.Dither->isChecked());
+        dialog.Fps->setValue(20);
+        dialog.accept();
+    });
+    form->Import1->trigger();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{Filled('D'), Filled('D'), Filled('E'), Filled('E')}));
+    EXPECT_EQ(Label(), QStringLiteral("1"));
+    EXPECT_EQ(UndoSteps(), 1);
+    form->Undo1->trigger();
+    EXPECT_EQ(form->Frames().Count(), 0);
+}
+
+TEST_F(ComposeCommands, pictureThatCannotBeReadShowsTheReadersMessageAndChangesNothing)
+{
+    const auto lines = OpenFiveFrames();
+    const int steps = UndoSteps();
+    const QString path = dir.filePath(QStringLiteral("note.png"));
+    QFile note(path);
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("no picture\n");
+    note.close();
+    dialogs.pictureAnswers.push_back(path);
+    WhenShown<ImportDialog>([](ImportDialog& dialog) { dialog.accept(); });
+    form->Import1->trigger();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(dialogs.errors.front(), QStringLiteral("Cannot import %1: Unsupported image format.").arg(path));
+    EXPECT_EQ(Lines(), lines);
+    EXPECT_EQ(UndoSteps(), steps);
+}
+
+TEST_F(ComposeCommands, longImportCanBeCancelledAndChangesNothing)
+{
+    const auto lines = OpenFiveFrames();
+    const int steps = UndoSteps();
+    const QString path = WriteGif(QStringLiteral("long.gif"), std::string(3000, 'B') + std::string(3000, 'C'));
+    // Cancel as soon as the progress dialog lets events through.
+    bool cancelled = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        if (auto* progress = form->findChild<QProgressDialog*>(QStringLiteral("ImportProgress"))) {
+            progress->cancel();
+            cancelled = true;
+        }
+    });
+    EXPECT_FALSE(ImportInto(*form, path, {}, Placement::append));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(Lines(), lines);
+    EXPECT_EQ(UndoSteps(), steps);
+    // Uncancelled, all 6,000 come in.
+    EXPECT_TRUE(ImportInto(*form, path, {}, Placement::append));
+    EXPECT_EQ(form->Frames().Count(), 5 + 6000);
+}
+
+TEST_F(ComposeCommands, pictureDroppedOnTheGridIsImported)
+{
+    const QString path = WriteGif(QStringLiteral("drop.gif"), "F");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->Image2, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    WhenShown<ImportDialog>([](ImportDialog& dialog) { dialog.accept(); });
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->Image2, &drop);
+    EXPECT_EQ(Lines(), std::vector<std::string>{Filled('F')});
+}
+
+} // namespace
+} // namespace nightglow::editor::testing
