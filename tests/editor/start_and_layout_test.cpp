@@ -84,7 +84,7 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
         EXPECT_EQ(item.action->shortcut(), item.keys);
     }
     const auto menus = form->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 5);
+    ASSERT_EQ(menus.size(), 6);
     EXPECT_EQ(menus[0]->text(), "&File");
     QList<QAction*> file = menus[0]->menu()->actions();
     file.removeIf([](QAction* a) { return a->isSeparator(); });
@@ -96,7 +96,8 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
     EXPECT_EQ(menus[1]->menu()->actions(), (QList<QAction*>{form->Add1, form->Update1}));
     EXPECT_EQ(menus[2]->menu(), form->EditMenu);
     EXPECT_EQ(menus[3]->menu(), form->PictureMenu);
-    EXPECT_EQ(menus[4]->menu(), form->ToolsMenu);
+    EXPECT_EQ(menus[4]->text(), "&View");
+    EXPECT_EQ(menus[5]->menu(), form->ToolsMenu);
     EXPECT_EQ(form->ToolsMenu->title(), "&Tools");
     EXPECT_EQ(form->ToolsMenu->actions(), QList<QAction*>{form->TextBanner1});
     EXPECT_EQ(form->TextBanner1->text(), QStringLiteral("&Text Banner…"));
