@@ -42,6 +42,10 @@ public:
         struct stat info {};
         ::fstat(fd, &info);
         steps.push_back(S_ISDIR(info.st_mode) ? "sync folder" : "sync file");
+        if (failFileSync && !S_ISDIR(info.st_mode)) {
+            errno = EIO;
+            return -1;
+        }
         return AtomicFileCalls::Sync(fd);
     }
     int Link(int fd, int folder, const char* as) override
@@ -56,6 +60,7 @@ public:
     }
 
     std::vector<std::string> steps;
+    bool failFileSync = false; // as a disk that fails to store the content
 
 private:
     bool unnamedFiles_;
@@ -241,7 +246,7 @@ TEST_F(AtomicFile, saveKeepsOwnerGroupModeAndHardLinks)
     }
 }
 
-// Written in place, a save that falls short must put the old bytes back.
+// Written in place, a save that falls short or fails to flush must put the old bytes back.
 TEST_F(AtomicFile, shortWriteInPlaceRestoresTheOldScene)
 {
     const std::string path = Path("scene.ngq");
@@ -250,6 +255,14 @@ TEST_F(AtomicFile, shortWriteInPlaceRestoresTheOldScene)
     WriteBytes(path, old);
     ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
     EXPECT_EQ(WriteInChild(path, std::string(8220, 'D'), {.fileSize = 4096}), AtomicWriteStatus::WriteError);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(ReadBytes(other), old);
+
+    // The content is all in place when the flush fails.
+    RecordingCalls failingDisk;
+    failingDisk.failFileSync = true;
+    EXPECT_EQ(WriteFileAtomically(path, std::string(8220, 'D'), {.calls = &failingDisk}).status,
+              AtomicWriteStatus::WriteError);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(ReadBytes(other), old);
 }

@@ -2,10 +2,12 @@
 // over the scene itself, whatever the name's length, the file's mode or a file-size limit.
 #include "render_fixture.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -40,6 +42,7 @@ TEST_F(Output, shouldRefuseAnOutputThatIsTheSceneUnderAnyName)
     const Case cases[] = {
         {"sceneNamedLikeThePicture", "scene.png", "scene.png", nullptr, false, "scene.png"},
         {"numberedNameOfTheSecondFrame", "show-2.png", "show-%d.png", nullptr, false, "show-2.png"},
+        {"numberedNameOfTheLastFrame", "show-3.png", "show-%d.png", nullptr, false, "show-3.png"},
         {"linkToTheScene", "scene.ngq", "link.gif", "link.gif", false, "link.gif"},
         {"hardLinkOfTheScene", "scene.ngq", "hard.gif", "hard.gif", true, "hard.gif"},
     };
@@ -180,6 +183,33 @@ TEST_F(Output, shouldReadTheSceneFromStandardInputAsAFile)
     const RunResult empty = RunRender({"-", "-o", Path("empty.gif")});
     EXPECT_EQ(empty.status, 1);
     EXPECT_EQ(empty.err, "nightglow-render: There is nothing to render.\n");
+}
+
+// Nothing past the NUL is read: a writer that never stops sees the renderer finish.
+TEST_F(Output, shouldStopReadingStandardInputAtTheFirstNul)
+{
+    const std::string pipe = Path("endless");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    constexpr std::size_t kEnough = std::size_t{8} << 20; // far more than one read before the NUL
+    std::size_t sent = 0;
+    std::thread writer([&] {
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr); // a closed pipe fails the write instead
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+        const std::string head = lines_[0] + "\n" + std::string(1, '\0');
+        const std::string more(65536, 'x');
+        for (ssize_t n = ::write(fd, head.data(), head.size()); n > 0 && sent < kEnough;
+             n = ::write(fd, more.data(), more.size()))
+            sent += static_cast<std::size_t>(n);
+        ::close(fd);
+    });
+    const RunResult run = RunRender({"-", "-o", Path("one.gif")}, pipe);
+    writer.join();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadGif(Path("one.gif")).frames.size(), 1u);
+    EXPECT_LT(sent, kEnough); // the renderer closed the pipe
 }
 
 } // namespace

@@ -107,6 +107,7 @@ TEST(ParseLentOptions, takesTheWindowAndOverridesFromTheCommandLine)
         {"rootTakesTheLendersWindow", {"s", "--root"}, "0x1e00007", 0x1e00007, std::nullopt, std::nullopt, ""},
         {"windowIdBeatsTheLenders", {"s", "-window-id", "0x1E00007"}, "12", 0x1e00007, std::nullopt, std::nullopt, ""},
         {"decimalWindowId", {"s", "--window-id", "4242"}, nullptr, 4242, std::nullopt, std::nullopt, ""},
+        {"upperCaseHexPrefix", {"s", "--root"}, "0X1E00007", 0x1e00007, std::nullopt, std::nullopt, ""},
         {"fileAndSpeedAnywhereAfter",
          {"s", "--root", "-x", "--speed", "5000", "--file", "/a b.ngq"},
          nullptr,

@@ -187,6 +187,7 @@ TEST_F(RegistryTest, writesProduceTheExpectedStoreText)
     reg.WriteString("ScreenSaverFile", "C:\\shows\\\"x\".ngq");
     reg.WriteString("Odd", std::string("a\0b", 3));
     reg.WriteString("Lines", "one\ntwo");
+    reg.WriteString("Del", "\x7f");
     reg.WriteBool("On", true);
     reg.WriteString("Top", "");
     reg.CloseKey();
@@ -200,6 +201,7 @@ TEST_F(RegistryTest, writesProduceTheExpectedStoreText)
                     "\"ScreenSaverFile\"=\"C:\\\\shows\\\\\\\"x\\\".ngq\"\n"
                     "\"Odd\"=hex(1):61,00,62,00\n"
                     "\"Lines\"=hex(1):6f,6e,65,0a,74,77,6f,00\n"
+                    "\"Del\"=hex(1):7f,00\n"
                     "\"On\"=dword:00000001\n"
                     "\n"
                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow\\FormSizer\\Form1]\n"

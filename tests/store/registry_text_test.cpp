@@ -86,7 +86,7 @@ TEST(RegistryText, acceptsTheFormsOfExportFilesAndHandEdits)
                              "\r\n"
                              "[hkey_local_machine\\software\\quorvane]\r\n"
                              "\"num\"=dword:00000001\r\n"
-                             "\"Multi\"=hex(7):61,00,00,00\r\n";
+                             "\"Multi\"=hex(7):61,00,00,00,\r\n"; // a trailing comma
     reg::Store expected;
     reg::Key& key = expected.Section("SOFTWARE\\Quorvane");
     key.values = {{"Bin", reg::kRegBinary, std::string("\x00\x01\x02\x03\xff", 5)},

@@ -68,7 +68,8 @@ done
 cp "$work/window.png" "$work/small.png"
 
 # Larger: the grid as it is, centred at (74, 120).
-start_saver --file "$work/show.ngq"
+# A step every half hour: what is drawn after the first frame comes from the window's events.
+start_saver --file "$work/show.ngq" --speed 2000000000
 wait_for 60 grid_shown "$work/small.txt" || fail "the whole grid is not shown again"
 # Input belongs to whoever lent the window: a key and a click change nothing, and the saver goes
 # on to follow the resize below.
