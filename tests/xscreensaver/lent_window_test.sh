@@ -159,12 +159,15 @@ if grep -v '^nightglow-saver: Cannot open' "$work/saver.log" | grep -q .; then
   fail "unexpected output: $(cat "$work/saver.log")"
 fi
 
-# The X server goes away: said on standard error, status 1.
-"$saver" --root --file "$work/show.ngq" 2>"$work/saver.log" &
+# The X server goes away: said on standard error, status 1. A write to the lost connection
+# must fail rather than kill the saver with SIGPIPE (set to its default action here).
+env --default-signal=PIPE "$saver" --root --file "$work/show.ngq" 2>"$work/saver.log" &
 saver_pid=$!
 track "$saver_pid"
 wait_for 60 sh -c "read -r nr fds count rest </proc/$saver_pid/syscall && [ \$count = 0x3 ]" ||
   fail "the saver never waited for its next frame"
+ignored=$(sed -n 's/^SigIgn:\t*//p' "/proc/$saver_pid/status")
+(((16#$ignored >> ($(kill -l PIPE) - 1)) & 1)) || fail "SIGPIPE is not ignored (SigIgn $ignored)"
 kill "$xvfb_pid"
 wait_for 30 sh -c "! kill -0 $saver_pid 2>/dev/null" || fail "still running 30 s after the X server ended"
 status=0
