@@ -44,7 +44,7 @@ for pace in 50 0; do
   "$build/editor/nightglow-editor" "$work/every-light.ngq" >"$work/editor.log" 2>&1 &
   editor=$!
   track "$editor"
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow$' | head -1) || fail "no editor window"
+  window=$(find_window '^Nightglow$') || fail "no editor window"
   info=$(xwininfo -id "$window")
   x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
   # The client area's top: the window's bottom less the reference client height.

@@ -39,7 +39,7 @@ start_editor() {
   pid=$!
   track "$pid"
   local window
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow$' | head -1) || fail "no editor window"
+  window=$(find_window '^Nightglow$') || fail "no editor window"
   window_geometry "$window"
   client_x=$win_x
   client_y=$((win_y + win_height - 330))
@@ -73,7 +73,7 @@ done
 
 # A missing file: the error box, captioned with the program's title, over the blank grid.
 start_editor "$work/missing.ngq"
-timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow-editor$' >/dev/null || fail "no error box"
+find_window '^Nightglow-editor$' >/dev/null || fail "no error box"
 pixel_is $(cell_ring) "#C0C0C0" || fail "the grid is not blank under the error box"
 pixel_is $(cell_centre) "#000000" || fail "cell (0, 0) is $(pixel $(cell_centre))"
 echo "PASS: --help, --version, unknown option; a scene opened at start, also after -- and by its bytes; a missing one reported"
