@@ -25,10 +25,6 @@ nodisplay --bogus scene.ngq >"$work/bogus.out" 2>"$work/bogus.err" || status=$?
 [ ! -s "$work/bogus.out" ] || fail "an unknown option wrote to standard output"
 
 start_x
-# The server resets when its last client leaves, refusing connections for a moment: one
-# client stays connected while the programs come and go.
-xprop -root -spy >/dev/null 2>&1 &
-track $!
 export HOME="$work" XDG_RUNTIME_DIR="$work/runtime" NIGHTGLOW_REGISTRY="$work/store/registry.reg"
 mkdir -p "$work/runtime" "$work/store"
 chmod 700 "$work/runtime"
