@@ -14,15 +14,12 @@ namespace {
 
 int Usage(const std::string& problem)
 {
-    std::fprintf(stderr, "%s: %s\n%s", kProgramName, problem.c_str(), UsageText());
-    return 2;
+    return ReportUsage(kProgramName, problem, UsageText());
 }
 
-// Messages are worded as the error box shows them: with a full stop.
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "%s: %s.\n", kProgramName, message.c_str());
-    return 1;
+    return ReportFailure(kProgramName, message);
 }
 
 void WriteScene(const std::vector<std::string>& lines, const std::string& output)

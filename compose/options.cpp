@@ -8,21 +8,6 @@ namespace nightglow::compose {
 
 namespace {
 
-// A whole decimal number in [low, high]; no sign, no blanks, no trailing text.
-int NumberIn(std::string_view text, int low, int high, const char* what)
-{
-    long value = 0;
-    bool digits = !text.empty() && text.size() <= 9;
-    for (char c : text) {
-        digits = digits && c >= '0' && c <= '9';
-        value = value * 10 + (c - '0');
-    }
-    if (!digits || value < low || value > high)
-        throw UsageError(std::string("invalid ") + what + " '" + std::string(text) + "' (" + std::to_string(low)
-                         + " to " + std::to_string(high) + ")");
-    return static_cast<int>(value);
-}
-
 char LampOption(std::string_view text, const char* option)
 {
     if (const auto letter = LampLetterFromText(text))
@@ -54,22 +39,7 @@ Options ParseOptions(int argc, char** argv)
     std::string importOnly; // the last option given that only an import takes
     int fits = 0;
 
-    // Long options take their value as "--fps 10" or "--fps=10"; -o also as "-oNAME".
-    auto value = [&](int& i, std::string_view arg, std::string_view name) -> std::optional<std::string> {
-        if (arg == name) {
-            if (i + 1 >= argc)
-                throw UsageError("option '" + std::string(name) + "' needs a value");
-            return std::string(argv[++i]);
-        }
-        if (arg.size() > name.size() && arg.substr(0, name.size()) == name) {
-            const std::string_view rest = arg.substr(name.size());
-            if (name.size() > 2 && rest.front() == '=')
-                return std::string(rest.substr(1));
-            if (name.size() == 2)
-                return std::string(rest);
-        }
-        return std::nullopt;
-    };
+    auto value = [&](int& i, std::string_view, std::string_view name) { return OptionValue(argc, argv, i, name); };
 
     bool onlyOperands = false;
     for (int i = 1; i < argc; ++i) {
@@ -126,7 +96,7 @@ Options ParseOptions(int argc, char** argv)
                 throw UsageError("invalid motion '" + *v + "' (left, up or still)");
             textOnly = "--motion";
         } else if (auto v = value(i, arg, "--hold")) {
-            options.banner.hold = NumberIn(*v, kMinHold, kMaxHold, "hold");
+            options.banner.hold = NumberInRange(*v, kMinHold, kMaxHold, "hold");
             textOnly = "--hold";
         } else if (arg == "--fit" || arg == "--fill" || arg == "--stretch") {
             options.import.fit = arg == "--fit" ? PictureFit::fit
@@ -138,7 +108,7 @@ Options ParseOptions(int argc, char** argv)
             options.import.dither = true;
             importOnly = arg;
         } else if (auto v = value(i, arg, "--fps")) {
-            options.import.fps = NumberIn(*v, kMinFps, kMaxFps, "frame rate");
+            options.import.fps = NumberInRange(*v, kMinFps, kMaxFps, "frame rate");
             importOnly = "--fps";
         } else {
             throw UsageError("unknown option '" + std::string(arg) + "'");

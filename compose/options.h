@@ -2,6 +2,7 @@
 
 #include "compose/banner.h"
 #include "compose/picture_import.h"
+#include "core/program_options.h"
 
 #include <stdexcept>
 #include <string>
@@ -23,11 +24,7 @@ struct Options {
     ImportOptions import;
 };
 
-// A bad option, value or combination: the program prints it with the usage, status 2.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using nightglow::UsageError; // status 2, with the usage
 
 Options ParseOptions(int argc, char** argv);
 

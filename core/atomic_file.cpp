@@ -296,8 +296,10 @@ AtomicWriteResult AtomicFileWriter::Place()
     if (existing_) {
         // Owner and group where allowed (root may set both, a member its group), then the
         // mode, since a change of owner clears the set-id bits.
-        if (::fchown(temp_.get(), old_.st_uid, old_.st_gid) != 0)
-            (void)::fchown(temp_.get(), static_cast<uid_t>(-1), old_.st_gid);
+        if (::fchown(temp_.get(), old_.st_uid, old_.st_gid) != 0 &&
+            ::fchown(temp_.get(), static_cast<uid_t>(-1), old_.st_gid) != 0) {
+            // Neither may be set: the new file keeps the caller's owner and group.
+        }
         ::fchmod(temp_.get(), old_.st_mode & 07777);
     } else if (!options_.applyUmask) {
         ::fchmod(temp_.get(), options_.newFileMode & 07777);

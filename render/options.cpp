@@ -20,29 +20,6 @@ bool EndsWithNoCase(std::string_view text, std::string_view end)
 }
 
 constexpr int kMaxFrame = 1'000'000'000;
-// No bound has more digits; longer text could overflow the sum below before the range check.
-constexpr std::size_t kMaxDigits = 10;
-
-// A whole decimal number in [low, high]; no sign, no blanks, no trailing text.
-int ParseNumber(std::string_view text, int low, int high, const char* what)
-{
-    auto bad = [&] {
-        return UsageError(std::string("invalid ") + what + " '" + std::string(text) + "' (" + std::to_string(low)
-                          + " to " + std::to_string(high) + ")");
-    };
-    if (text.empty() || text.size() > kMaxDigits)
-        throw bad();
-    long long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            throw bad();
-        value = value * 10 + (c - '0');
-    }
-    if (value < low || value > high)
-        throw bad();
-    return static_cast<int>(value);
-}
-
 } // namespace
 
 std::optional<NamePattern> NamePattern::Parse(const std::string& name)
@@ -123,22 +100,7 @@ Options ParseOptions(int argc, char** argv)
     bool haveRange = false;
     bool haveOutput = false;
 
-    // Long options take their value as "--fps 10" or "--fps=10"; -o also as "-oNAME".
-    auto value = [&](int& i, std::string_view arg, std::string_view name) -> std::optional<std::string> {
-        if (arg == name) {
-            if (i + 1 >= argc)
-                throw UsageError("option '" + std::string(name) + "' needs a value");
-            return std::string(argv[++i]);
-        }
-        if (arg.size() > name.size() && arg.substr(0, name.size()) == name) {
-            const std::string_view rest = arg.substr(name.size());
-            if (name.size() > 2 && rest.front() == '=')
-                return std::string(rest.substr(1));
-            if (name.size() == 2)
-                return std::string(rest);
-        }
-        return std::nullopt;
-    };
+    auto value = [&](int& i, std::string_view, std::string_view name) { return OptionValue(argc, argv, i, name); };
 
     bool onlyOperands = false;
     for (int i = 1; i < argc; ++i) {
@@ -165,14 +127,14 @@ Options ParseOptions(int argc, char** argv)
             options.output = *v;
             haveOutput = true;
         } else if (auto v = value(i, arg, "--frame")) {
-            frame = ParseNumber(*v, 1, kMaxFrame, "frame number");
+            frame = NumberInRange(*v, 1, kMaxFrame, "frame number");
         } else if (auto v = value(i, arg, "--frames")) {
             const auto dash = v->find('-');
             if (dash == std::string::npos) {
-                options.first = options.last = ParseNumber(*v, 1, kMaxFrame, "frame range");
+                options.first = options.last = NumberInRange(*v, 1, kMaxFrame, "frame range");
             } else {
-                options.first = ParseNumber(std::string_view(*v).substr(0, dash), 1, kMaxFrame, "frame range");
-                options.last = ParseNumber(std::string_view(*v).substr(dash + 1), 1, kMaxFrame, "frame range");
+                options.first = NumberInRange(std::string_view(*v).substr(0, dash), 1, kMaxFrame, "frame range");
+                options.last = NumberInRange(std::string_view(*v).substr(dash + 1), 1, kMaxFrame, "frame range");
                 if (*options.last < *options.first)
                     throw UsageError("invalid frame range '" + *v + "' (the first frame comes after the last)");
             }
@@ -185,11 +147,11 @@ Options ParseOptions(int argc, char** argv)
             else
                 throw UsageError("invalid look '" + *v + "' (saver or editor)");
         } else if (auto v = value(i, arg, "--fps")) {
-            options.fps = ParseNumber(*v, 1, 100, "frame rate");
+            options.fps = NumberInRange(*v, 1, 100, "frame rate");
         } else if (auto v = value(i, arg, "--scale")) {
-            options.scale = ParseNumber(*v, 1, 8, "scale");
+            options.scale = NumberInRange(*v, 1, 8, "scale");
         } else if (auto v = value(i, arg, "--loop")) {
-            options.loop = ParseNumber(*v, 0, 65535, "loop count");
+            options.loop = NumberInRange(*v, 0, 65535, "loop count");
         } else {
             throw UsageError("unknown option '" + std::string(arg) + "'");
         }

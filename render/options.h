@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/program_options.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,11 +49,7 @@ struct Options {
     bool quiet = false;
 };
 
-// A bad option, value, range or combination: the program prints it with the usage, status 2.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using nightglow::UsageError; // status 2, with the usage
 
 Options ParseOptions(int argc, char** argv);
 

@@ -24,15 +24,12 @@ namespace {
 
 int Usage(const std::string& problem)
 {
-    std::fprintf(stderr, "%s: %s\n%s", kProgramName, problem.c_str(), UsageText());
-    return 2;
+    return ReportUsage(kProgramName, problem, UsageText());
 }
 
-// Messages are worded as the error box shows them: with a full stop.
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "%s: %s.\n", kProgramName, message.c_str());
-    return 1;
+    return ReportFailure(kProgramName, message);
 }
 
 // What the editor's carried colour holds when frame `first` is shown after the ones before it.

@@ -40,7 +40,7 @@ chmod 700 "$work/runtime"
 "$build/editor/nightglow-editor" "$scene" >"$work/editor.log" 2>&1 &
 editor=$!
 track "$editor"
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow$' | head -1) || fail "no editor window"
+window=$(find_window '^Nightglow$') || fail "no editor window"
 window_geometry "$window"
 x=$win_x
 y=$((win_y + win_height - 330))
@@ -66,7 +66,7 @@ write_dwords "$NIGHTGLOW_REGISTRY" 'Software\Quorvane\Nightglow\Editor' FrameStr
 "$build/editor/nightglow-editor" "$work/rings8.ngq" >"$work/editor-strip.log" 2>&1 &
 editor=$!
 track "$editor"
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow$' | head -1) || fail "no zoomed editor window"
+window=$(find_window '^Nightglow$') || fail "no zoomed editor window"
 info=$(xwininfo -id "$window")
 x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
 # The grid image starts below the menu bar and the 33-pixel toolbar; at zoom 2 bitmap pixel
@@ -91,7 +91,7 @@ write_saver_settings "$NIGHTGLOW_REGISTRY" /home/ann/Shows/rings.ngq 150
 "$build/saver/nightglow-saver" /c >"$work/dialog.log" 2>&1 &
 dialog=$!
 track "$dialog"
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Configure Nightglow Screen Saver$' | head -1) ||
+window=$(find_window '^Configure Nightglow Screen Saver$') ||
   fail "no settings dialog"
 # It reads the settings before it is shown; wait for its first paint.
 window_geometry "$window"

@@ -6,19 +6,13 @@ set -euo pipefail
 build=$(realpath "${1:-build}")
 cd "$(dirname "$0")/../.."
 source tests/support/x_session.sh
+source tests/support/scenes.sh
 start_x
-xprop -root -spy >/dev/null 2>&1 & # keeps the server from resetting between the runs
-track $!
-xvfb=$(pgrep -n -x Xvfb)
+xvfb=$xvfb_pid
 export HOME=$work NIGHTGLOW_REGISTRY=$work/registry.reg
 
 # Two frames that differ in every light: each frame redraws the whole grid.
-letters=ABCDEFGHI
-for k in 0 1; do
-  line=
-  for ((p = 0; p < 820; p++)); do line+=${letters:(p + k) % 9:1}; done
-  printf '%s\r\n' "$line"
-done >"$work/every-light.ngq"
+write_every_light_scene "$work/every-light.ngq"
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -44,7 +38,7 @@ for pace in 50 0; do
   "$build/editor/nightglow-editor" "$work/every-light.ngq" >"$work/editor.log" 2>&1 &
   editor=$!
   track "$editor"
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow$' | head -1) || fail "no editor window"
+  window=$(find_window '^Nightglow$') || fail "no editor window"
   info=$(xwininfo -id "$window")
   x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
   # The client area's top: the window's bottom less the reference client height.

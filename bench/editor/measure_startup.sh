@@ -17,7 +17,7 @@ done
 /usr/bin/time -v "$build/editor/nightglow-editor" 2>"$work/editor-time.txt" &
 editor=$!
 track "$editor"
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow$' | head -1) || fail "no editor window"
+window=$(find_window '^Nightglow$') || fail "no editor window"
 "$build/tests/editor_e2e/wm_close" "$window"
 wait "$editor" || true
 grep -E 'Maximum resident|Elapsed' "$work/editor-time.txt"

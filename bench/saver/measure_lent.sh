@@ -8,18 +8,14 @@ build=$(realpath "${1:-build}")
 runs=${2:-9}
 saver=$build/saver/nightglow-saver
 source "$(dirname "$0")/../../tests/support/x_session.sh"
+source "$(dirname "$0")/../../tests/support/scenes.sh"
 source "$(dirname "$0")/../../tests/support/store.sh"
 start_x --size 1920x1080
 unset XSCREENSAVER_WINDOW
 export NIGHTGLOW_REGISTRY=$work/registry.reg
 
 # The hardest scene for a lent window: two frames that differ in every light.
-letters=ABCDEFGHI
-for k in 0 1; do
-  line=
-  for ((p = 0; p < 820; p++)); do line+=${letters:(p + k) % 9:1}; done
-  printf '%s\r\n' "$line"
-done >"$work/every-light.ngq"
+write_every_light_scene "$work/every-light.ngq"
 write_saver_settings "$NIGHTGLOW_REGISTRY" "$work/every-light.ngq" 20000
 
 ticks=$(getconf CLK_TCK)

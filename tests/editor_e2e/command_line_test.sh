@@ -25,10 +25,6 @@ nodisplay --bogus scene.ngq >"$work/bogus.out" 2>"$work/bogus.err" || status=$?
 [ ! -s "$work/bogus.out" ] || fail "an unknown option wrote to standard output"
 
 start_x
-# The server resets when its last client leaves, refusing connections for a moment: one
-# client stays connected while the programs come and go.
-xprop -root -spy >/dev/null 2>&1 &
-track $!
 export HOME="$work" XDG_RUNTIME_DIR="$work/runtime" NIGHTGLOW_REGISTRY="$work/store/registry.reg"
 mkdir -p "$work/runtime" "$work/store"
 chmod 700 "$work/runtime"
@@ -39,7 +35,7 @@ start_editor() {
   pid=$!
   track "$pid"
   local window
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow$' | head -1) || fail "no editor window"
+  window=$(find_window '^Nightglow$') || fail "no editor window"
   window_geometry "$window"
   client_x=$win_x
   client_y=$((win_y + win_height - 330))
@@ -73,7 +69,7 @@ done
 
 # A missing file: the error box, captioned with the program's title, over the blank grid.
 start_editor "$work/missing.ngq"
-timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow-editor$' >/dev/null || fail "no error box"
+find_window '^Nightglow-editor$' >/dev/null || fail "no error box"
 pixel_is $(cell_ring) "#C0C0C0" || fail "the grid is not blank under the error box"
 pixel_is $(cell_centre) "#000000" || fail "cell (0, 0) is $(pixel $(cell_centre))"
 echo "PASS: --help, --version, unknown option; a scene opened at start, also after -- and by its bytes; a missing one reported"

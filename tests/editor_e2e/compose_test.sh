@@ -8,10 +8,6 @@ set -euo pipefail
 editor=$1
 source "$(dirname "$0")/../support/x_session.sh"
 
-pixel() { # x y → #RRGGBB of the screen
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\{6\}' | head -1
-}
-pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
 active_is() { [ "$(xdotool getactivewindow)" = "$1" ]; }
 
 start_x --wm
@@ -23,7 +19,7 @@ convert -size 82x40 xc:'#FF0000' xc:'#0000FF' -set delay 20 -loop 0 "$work/two.g
 "$editor" >"$work/editor.log" 2>&1 &
 track $!
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow$' | head -1) || fail "no editor window"
+window=$(find_window '^Nightglow$') || fail "no editor window"
 info=$(xwininfo -id "$window")
 X=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
 Y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
@@ -40,7 +36,7 @@ wait_for 60 active_is "$window" || fail "the editor never took the focus"
 
 # Tools > Text Banner…: the text field has the focus; Return is OK.
 xdotool key alt+t t
-dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^Text Banner$' | head -1) || fail "no banner dialog"
+dialog=$(find_window '^Text Banner$') || fail "no banner dialog"
 wait_for 60 active_is "$dialog" || fail "the banner dialog never took the focus"
 xdotool type --delay 20 "HI"
 xdotool key Return
@@ -52,11 +48,11 @@ pixel_is $(centre 0 9) "#000000" || fail "the banner's first frame shows more th
 
 # File > Import…: the picture dialog, then how to import; the GIF's frames go at the end.
 xdotool key alt+f i
-picker=$(timeout 60 xdotool search --sync --onlyvisible --name '^Import$' | head -1) || fail "no picture dialog"
+picker=$(find_window '^Import$') || fail "no picture dialog"
 wait_for 60 active_is "$picker" || fail "the picture dialog never took the focus"
 xdotool type --delay 20 "$work/two.gif"
 xdotool key Return
-options=$(timeout 60 xdotool search --sync --onlyvisible --name '^Import two.gif$' | head -1) || fail "no import dialog"
+options=$(find_window '^Import two.gif$') || fail "no import dialog"
 wait_for 60 active_is "$options" || fail "the import dialog never took the focus"
 xdotool key Return
 # shellcheck disable=SC2046

@@ -68,7 +68,7 @@ wait_for 60 row_is "$ax" "$ay" 0 "#000000" || fail "New did not blank the grid"
 xdotool key ctrl+z
 wait_for 60 row_is "$ax" "$ay" 0 "#FFFF00" || fail "Ctrl+Z did not bring the picture back"
 xdotool key ctrl+shift+s
-dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^Save As$' | head -1) || fail "no save dialog"
+dialog=$(find_window '^Save As$') || fail "no save dialog"
 wait_for 60 sh -c "[ \"\$(xdotool getactivewindow)\" = $dialog ]" || fail "the save dialog never took the focus"
 xdotool type --delay 20 "$work/out/ten"
 xdotool key Return

@@ -23,7 +23,7 @@ chmod 700 "$work/runtime"
 editor_pid=$!
 track "$editor_pid"
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nightglow$' | head -1) || fail "no editor window"
+window=$(find_window '^Nightglow$') || fail "no editor window"
 # xwininfo gives the client's absolute place; xdotool's geometry is off by the frame under a
 # reparenting window manager.
 window_geometry "$window"
@@ -59,7 +59,7 @@ printf '%s\r\n%s\r\n%s\r\n' "$frame1" "$frame2" "$frame3" >"$work/expected.ngq"
 
 # Save As through the toolbar's Save button and the real dialog; the name gets ".ngq".
 click $((50 + 11)) 14 1
-dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^Save As$' | head -1) || fail "no save dialog"
+dialog=$(find_window '^Save As$') || fail "no save dialog"
 wait_for 60 sh -c "[ \"\$(xdotool getactivewindow)\" = $dialog ]" || fail "the save dialog never took the focus"
 xdotool type --delay 20 "$work/out/scene"
 xdotool key Return

@@ -11,10 +11,10 @@ export NIGHTGLOW_REGISTRY=$work/registry.reg
 "$saver" /c 2>"$work/saver.log" &
 saver_pid=$!
 track "$saver_pid"
-timeout 60 xdotool search --sync --onlyvisible --name '^Configure Nightglow Screen Saver$' >/dev/null ||
+find_window '^Configure Nightglow Screen Saver$' >/dev/null ||
   fail "no dialog"
 xdotool key alt+b
-timeout 60 xdotool search --sync --onlyvisible --name '^Open$' >/dev/null || fail "Alt+B opened no file dialog"
+find_window '^Open$' >/dev/null || fail "Alt+B opened no file dialog"
 xdotool type --delay 20 "$work/winter"
 xdotool key Return
 wait_for 60 sh -c "! xdotool search --onlyvisible --name '^Open\$' >/dev/null" || fail "the file dialog stayed open"

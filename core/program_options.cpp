@@ -1,0 +1,58 @@
+#include "core/program_options.h"
+
+#include <cstdio>
+
+namespace nightglow {
+
+std::optional<std::string> OptionValue(int argc, char** argv, int& i, std::string_view name)
+{
+    const std::string_view arg = argv[i];
+    if (arg == name) {
+        if (i + 1 >= argc)
+            throw UsageError("option '" + std::string(name) + "' needs a value");
+        return std::string(argv[++i]);
+    }
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name) {
+        const std::string_view rest = arg.substr(name.size());
+        if (name.size() > 2 && rest.front() == '=')
+            return std::string(rest.substr(1));
+        if (name.size() == 2)
+            return std::string(rest);
+    }
+    return std::nullopt;
+}
+
+int NumberInRange(std::string_view text, int low, int high, const char* what)
+{
+    // No int has more than 10 digits; more could overflow the sum before the range check.
+    constexpr std::size_t kMaxDigits = 10;
+    auto bad = [&] {
+        return UsageError(std::string("invalid ") + what + " '" + std::string(text) + "' (" + std::to_string(low)
+                          + " to " + std::to_string(high) + ")");
+    };
+    if (text.empty() || text.size() > kMaxDigits)
+        throw bad();
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            throw bad();
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high)
+        throw bad();
+    return static_cast<int>(value);
+}
+
+int ReportUsage(const char* program, const std::string& problem, const char* usage)
+{
+    std::fprintf(stderr, "%s: %s\n%s", program, problem.c_str(), usage);
+    return 2;
+}
+
+int ReportFailure(const char* program, const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s.\n", program, message.c_str());
+    return 1;
+}
+
+} // namespace nightglow
