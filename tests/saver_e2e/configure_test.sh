@@ -14,7 +14,10 @@ track "$saver_pid"
 find_window '^Configure Nightglow Screen Saver$' >/dev/null ||
   fail "no dialog"
 xdotool key alt+b
-find_window '^Open$' >/dev/null || fail "Alt+B opened no file dialog"
+dialog=$(find_window '^Open$') || fail "Alt+B opened no file dialog"
+# Keys typed before the dialog has the keyboard focus go to the window behind it.
+focus_is() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+wait_for 60 focus_is "$dialog" || fail "the file dialog never took the focus"
 xdotool type --delay 20 "$work/winter"
 xdotool key Return
 wait_for 60 sh -c "! xdotool search --onlyvisible --name '^Open\$' >/dev/null" || fail "the file dialog stayed open"
