@@ -37,7 +37,7 @@ ends_with_status_zero() {
 }
 shown() { import -window root "$work/screen.png" 2>/dev/null && check_pixels "$work/screen.png" "$1" >"$work/pixels.log"; }
 geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width/ {w=$NF} /Height/ {h=$NF} END {print w "x" h "+" x "+" y}'; }
-our_window() { xdotool search --sync --onlyvisible --pid "$saver_pid" --name '^Nightglow$' | head -n1; }
+our_window() { find_window '^Nightglow$' --pid "$saver_pid"; }
 
 # Full screen on 1024 × 768: doubled, at (21, 145), black to the screen's edges.
 {
@@ -47,7 +47,7 @@ our_window() { xdotool search --sync --onlyvisible --pid "$saver_pid" --name '^N
 for input in "key a" "click 1" "mousemove_relative 40 0"; do
   xdotool mousemove 500 400
   start_saver --fullscreen --speed 20000
-  window=$(our_window)
+  window=$(our_window) || fail "no window of the saver"
   # The window manager decorates a new window before it applies the full-screen state.
   covers_screen() { [[ $(geometry "$window") == 1024x768+0+0 ]]; }
   wait_for 60 covers_screen || fail "the window is $(geometry "$window"), not the screen"
@@ -60,7 +60,7 @@ done
 # Its own ordinary window, at the size of the grid: the lights as they are, then doubled when
 # the window grows to 1000 × 500, centred at (9, 11).
 start_saver --window
-window=$(our_window)
+window=$(our_window) || fail "no window of the saver"
 [[ $(geometry "$window") == 501x249+* ]] || fail "the window is $(geometry "$window"), not 501 × 249"
 in_window() {
   import -window "$window" "$work/window.png" 2>/dev/null && check_pixels "$work/window.png" "$1" >"$work/pixels.log"

@@ -9,8 +9,10 @@
 #   fail MESSAGE       prints MESSAGE and the logs, exits 1
 #   pixel X Y          the colour of the screen at X Y, as #RRGGBB
 #   pixel_is X Y RGB   true when that pixel has the colour RGB (#RRGGBB)
-#   find_window NAME   the id of the first visible window whose name matches the regular
-#                      expression NAME, once there is one (false after 60 s)
+#   find_window NAME [OPTION...]
+#                      the id of the first visible window whose name matches the regular
+#                      expression NAME (and xdotool search's OPTIONs, such as --pid PID),
+#                      once there is one (false after 60 s)
 #   window_geometry W  sets win_x, win_y, win_width and win_height: where window W's client
 #                      area is on the screen (without a window manager's frame)
 # Bounds are generous on purpose: under the sanitizers on a loaded machine a program takes
@@ -49,9 +51,10 @@ wait_for() {
 # xdotool's own --sync gives up with BadWindow when a window (a menu, a completer) goes away
 # while it walks the window tree: each failed search is simply asked again.
 find_window() {
-  local deadline=$((SECONDS + 60)) id
+  local name=$1 deadline=$((SECONDS + 60)) id
+  shift
   while :; do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    id=$(xdotool search --onlyvisible "$@" --name "$name" 2>/dev/null | head -1) || true
     if [[ -n $id ]]; then
       echo "$id"
       return 0
