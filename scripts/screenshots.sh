@@ -14,19 +14,22 @@ mkdir -p "$docs"
 
 # Rings of colour around the middle of the 41 x 20 grid, one letter a light, column by
 # column; the second frame moves them outwards by one ring.
+rings() { # FRAMES → a scene of that many frames, each ring one further out than before
+  awk -v frames="$1" 'BEGIN {
+    colours = "BCDEFGHI"
+    for (f = 0; f < frames; f++) {
+      line = ""
+      for (c = 0; c < 41; c++)
+        for (r = 0; r < 20; r++) {
+          d = sqrt((c - 20) ^ 2 + (r - 9.5) ^ 2)
+          line = line substr(colours, (int(d / 1.5) + 8 - f) % 8 + 1, 1)
+        }
+      printf "%s\r\n", line
+    }
+  }'
+}
 scene=$work/rings.ngq
-awk 'BEGIN {
-  colours = "BCDEFGHI"
-  for (f = 0; f < 2; f++) {
-    line = ""
-    for (c = 0; c < 41; c++)
-      for (r = 0; r < 20; r++) {
-        d = sqrt((c - 20) ^ 2 + (r - 9.5) ^ 2)
-        line = line substr(colours, (int(d / 1.5) + 8 - f) % 8 + 1, 1)
-      }
-    printf "%s\r\n", line
-  }
-}' >"$scene"
+rings 2 >"$scene"
 # Cell (0, 0) of frame 1: the colour the pictures wait for.
 first=$(head -c1 "$scene")
 declare -A rgb=([B]="#FFFFFF" [C]="#FFFF00" [D]="#FF0000" [E]="#0000FF" [F]="#008000" [G]="#800000" [H]="#800080" [I]="#FF00FF")
@@ -50,18 +53,7 @@ kill "$editor"
 wait "$editor" 2>/dev/null || true
 
 # Eight frames of rings moving outwards, shown at zoom 2 with the frame strip under them.
-awk 'BEGIN {
-  colours = "BCDEFGHI"
-  for (f = 0; f < 8; f++) {
-    line = ""
-    for (c = 0; c < 41; c++)
-      for (r = 0; r < 20; r++) {
-        d = sqrt((c - 20) ^ 2 + (r - 9.5) ^ 2)
-        line = line substr(colours, (int(d / 1.5) + 8 - f) % 8 + 1, 1)
-      }
-    printf "%s\r\n", line
-  }
-}' >"$work/rings8.ngq"
+rings 8 >"$work/rings8.ngq"
 write_dwords "$NIGHTGLOW_REGISTRY" 'Software\Quorvane\Nightglow\Editor' FrameStrip 1 Zoom 2
 "$build/editor/nightglow-editor" "$work/rings8.ngq" >"$work/editor-strip.log" 2>&1 &
 editor=$!
