@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -115,8 +116,20 @@ inline void FlipLineVertically(std::span<char> line)
     FlipCellsVertically(line);
 }
 
-// Every `from` in the first kGridCells letters becomes `to`; gives how many changed.
-std::size_t ReplaceLetter(std::span<char> line, char from, char to);
+// The words of marks ReplaceLetter keeps for a line of `letters` letters: a bit a grid letter,
+// 64 to a word.
+constexpr std::size_t MarkWords(std::size_t letters)
+{
+    return (std::min<std::size_t>(letters, kGridCells) + 63) / 64;
+}
+
+// Every `from` in the first kGridCells letters becomes `to`; gives how many changed. With
+// `marks` (MarkWords(line.size()) words, overwritten), letter i sets bit i % 64 of word i / 64
+// where it was a `from`, so the change can be taken back exactly with PutLetter.
+std::size_t ReplaceLetter(std::span<char> line, char from, char to, std::span<std::uint64_t> marks = {});
+
+// `letter` at every letter that `marks` marks.
+void PutLetter(std::span<char> line, std::span<const std::uint64_t> marks, char letter);
 
 // A picture with every light in one colour: 820 times `letter`.
 std::string FilledLine(char letter);

@@ -153,11 +153,8 @@ void BannerDialog::Remake()
 void BannerDialog::ShowPreview()
 {
     // The lights as a screen saver's window shows them, at half size.
-    Canvas canvas = LookCanvas(kLentLook);
-    if (!frames_.empty()) {
-        TColor colour = clBlack;
-        restore_picture(canvas, frames_[static_cast<std::size_t>(previewFrame_)], kLentLook.decoding, colour);
-    }
+    const Canvas canvas = frames_.empty() ? LookCanvas(kLentLook)
+                                          : FramePicture(kLentLook, frames_[static_cast<std::size_t>(previewFrame_)]);
     Preview->setPixmap(QPixmap::fromImage(
         platform::ToQImage(canvas).scaled(Preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }

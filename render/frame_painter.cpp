@@ -62,8 +62,7 @@ FramePainter::FramePainter(Look look) : look_(look), canvas_(PainterCanvas(look)
 void FramePainter::Paint(std::string_view line)
 {
     if (look_ == Look::saver) {
-        TColor colour = clBlack; // the saver's colour lives for one call
-        restore_picture(canvas_, line, kSaverLook.decoding, colour);
+        DrawFrame(canvas_, kSaverLook, line);
     } else {
         restore_picture(canvas_, line, kEditorLook.decoding, carried_);
     }

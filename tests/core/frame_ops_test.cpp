@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace nightglow {
 namespace {
@@ -118,6 +119,26 @@ TEST(LineOps, replaceLetterChangesTheGridPartOnly)
     EXPECT_EQ(line, Tail(Picture({{1, 1, 'E'}, {9, 9, 'E'}}), "D"));
     EXPECT_EQ(ReplaceLetter(line, 'E', 'E'), 0u);
     EXPECT_EQ(FilledLine('C'), std::string(820, 'C'));
+}
+
+TEST(LineOps, replaceLetterMarksWhatPutLetterTakesBack)
+{
+    // Every letter, in lines whose grid part ends inside a word and inside eight letters.
+    std::mt19937 random(7);
+    for (const std::size_t length : {std::size_t{820}, std::size_t{819}, std::size_t{13}, std::size_t{830}}) {
+        std::string line(length, 'A');
+        for (char& letter : line)
+            letter = static_cast<char>('A' + random() % 9);
+        const std::string before = line;
+        std::vector<std::uint64_t> marks(MarkWords(length), ~std::uint64_t{0});
+        const auto froms = std::count(before.begin(), before.begin() + std::min<std::ptrdiff_t>(length, kGridCells), 'D');
+        EXPECT_EQ(ReplaceLetter(line, 'D', 'E', marks), static_cast<std::size_t>(froms)) << length;
+        std::string expected = before;
+        ReplaceLetter(expected, 'D', 'E');
+        EXPECT_EQ(line, expected) << length;
+        PutLetter(line, marks, 'D'); // the E that were E before stay E
+        EXPECT_EQ(line, before) << length;
+    }
 }
 
 } // namespace
