@@ -46,7 +46,7 @@ void AddComposedFrames(TForm1& form, const std::vector<std::string>& lines, Plac
         form.InsertFrames(count, std::move(frames), text);
         break;
     case Placement::insertAfterCurrent:
-        form.InsertFrames(std::clamp(form.Label1->text().toInt(), 0, count), std::move(frames), text);
+        form.InsertFrames(std::clamp(form.document().FrameNumber(), 0, count), std::move(frames), text);
         break;
     case Placement::replaceDocument:
         form.ReplaceDocument(std::move(frames), text);

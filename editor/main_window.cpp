@@ -93,9 +93,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
 
-    history_ = std::make_unique<History>(*this);
     BuildMenu();
-    BuildCommandMenus();
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -108,6 +106,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Image2 = new platform::TImage(client);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    document_ = std::make_unique<Document>(*Image2);
+    history_ = std::make_unique<History>(*document_);
+    BuildCommandMenus();
     layout->addWidget(Image2, 1);
     connect(Image2, &platform::TImage::mouseDown, this, [this](Qt::MouseButton button, int x, int y) {
         // A press opens a stroke of drag painting: one step of undo until the release.
@@ -230,6 +231,10 @@ void TForm1::BuildStatusBar(QWidget* client)
     Label1 = new QLabel(Panel5);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(37, 2, 38, 13);
+    // The label shows the frame number at every step, undo's included.
+    const auto showNumber = [this](int number) { Label1->setText(QString::number(number)); };
+    connect(document_.get(), &Document::frameNumberChanged, Label1, showNumber);
+    connect(document_.get(), &Document::frameNumberRestored, Label1, showNumber);
     BuildStatusBarAdditions();
 }
 
@@ -278,7 +283,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::FormCreate()
 {
-    frames_.Clear();
+    document_->Frames().Clear();
 }
 
 void TForm1::FormActivate()
@@ -286,7 +291,7 @@ void TForm1::FormActivate()
     Canvas& strip = Image1->canvas();
     strip.Pen.Style = TPenStyle::psClear;
     strip.Brush.Color = clSilver;
-    strip.FloodFill(5, 5, currentColour_, TFillStyle::fsBorder);
+    strip.FloodFill(5, 5, document_->CurrentColour(), TFillStyle::fsBorder);
     for (const Swatch& swatch : kSwatches) {
         strip.Brush.Color = swatch.color;
         strip.Rectangle(swatch.x1, swatch.y1, swatch.x2, swatch.y2);
@@ -311,11 +316,11 @@ void TForm1::FormKeyUp(int key)
 
 void TForm1::New1Click()
 {
-    DrawBlankGrid(Image2->canvas(), Image2->canvasWidth(), Image2->canvasHeight());
-    Image2->changed();
-    frames_.Clear();
-    SetFrameNumber(1);
-    currentColour_ = clYellow;
+    DrawBlankGrid(document_->Picture(), Image2->canvasWidth(), Image2->canvasHeight());
+    document_->PictureChanged();
+    document_->Frames().Clear();
+    document_->SetFrameNumber(1);
+    document_->SetCurrentColour(clYellow);
     RepaintSwatch();
 }
 
@@ -329,27 +334,19 @@ void TForm1::Open1Click()
 void TForm1::OpenScene(const std::string& path)
 {
     // One step of undo; the scene read counts as kept until the frames change.
-    history_->RecordDocument(QStringLiteral("Open"), [&] { LoadScene(path); });
-    MarkSaved();
-}
-
-void TForm1::LoadScene(const std::string& path)
-{
-    // LoadFromFile replaces the list only once the file is read: a failed Open keeps the document.
-    frames_.LoadFromFile(path);
-    if (frames_.Count() > 0)
-        SpeedButton4Click();
+    history_->RecordDocument(QStringLiteral("Open"), [&] { document_->LoadScene(path); });
+    document_->MarkSaved(path);
 }
 
 void TForm1::SaveAs1Click()
 {
-    if (frames_.Count() == 0) {
+    if (document_->Frames().Count() == 0) {
         platform::ShowInformation(this, QStringLiteral("There is nothing to save."));
         return;
     }
     if (!SaveDialog1.Execute(this))
         return;
-    frames_.SaveToFile(SaveDialog1.FileNameBytes());
+    document_->Frames().SaveToFile(SaveDialog1.FileNameBytes());
 }
 
 void TForm1::About1Click()
@@ -369,142 +366,120 @@ void TForm1::Image2MouseDown(Qt::MouseButton button, int x, int y)
     const std::optional<Box> box = LightBoxNear(x, y);
     if (!box)
         return;
-    Canvas& grid = Image2->canvas();
+    Canvas& grid = document_->Picture();
     if (button == Qt::LeftButton)
-        grid.Brush.Color = currentColour_;
+        grid.Brush.Color = document_->CurrentColour();
     else if (button == Qt::RightButton)
         grid.Brush.Color = clBlack;
     else
         return;
     grid.Ellipse(box->x1, box->y1, box->x2, box->y2);
-    Image2->changed();
+    document_->PictureChanged();
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton, int x, int y)
 {
-    currentColour_ = Image1->canvas().Pixels(x, y);
+    document_->SetCurrentColour(Image1->canvas().Pixels(x, y));
     RepaintSwatch();
 }
 
 void TForm1::RepaintSwatch()
 {
     Canvas& swatch = Image3->canvas();
-    swatch.Brush.Color = currentColour_;
-    swatch.FloodFill(5, 5, currentColour_, TFillStyle::fsBorder);
+    swatch.Brush.Color = document_->CurrentColour();
+    swatch.FloodFill(5, 5, document_->CurrentColour(), TFillStyle::fsBorder);
     Image3->changed();
 }
 
 // --- Frames -------------------------------------------------------------------------------
 
-int TForm1::FrameNumber() const
-{
-    return Label1->text().toInt();
-}
-
-void TForm1::SetFrameNumber(int number)
-{
-    Label1->setText(QString::number(number));
-    emit frameNumberChanged();
-}
-
-void TForm1::restore_picture(std::string_view line)
-{
-    nightglow::restore_picture(Image2->canvas(), line, kEditorLook.decoding, carried_);
-    Image2->changed();
-}
-
-void TForm1::ShowFrame(int number)
-{
-    restore_picture(frames_.Get(number - 1));
-}
-
 void TForm1::SpeedButton4Click()
 {
-    SetFrameNumber(1);
-    if (frames_.Count() == 0)
+    document_->SetFrameNumber(1);
+    if (document_->Frames().Count() == 0)
         return;
-    ShowFrame(FrameNumber());
+    document_->ShowFrame(document_->FrameNumber());
 }
 
 void TForm1::SpeedButton1Click()
 {
-    const int n = FrameNumber();
+    const int n = document_->FrameNumber();
     if (n == 1)
         return;
-    SetFrameNumber(n - 1);
-    ShowFrame(FrameNumber());
+    document_->SetFrameNumber(n - 1);
+    document_->ShowFrame(document_->FrameNumber());
 }
 
 void TForm1::SpeedButton2Click()
 {
-    const int n = FrameNumber();
-    if (n > frames_.Count() - 1)
+    const int n = document_->FrameNumber();
+    if (n > document_->Frames().Count() - 1)
         return;
-    SetFrameNumber(n + 1);
-    ShowFrame(FrameNumber());
+    document_->SetFrameNumber(n + 1);
+    document_->ShowFrame(document_->FrameNumber());
 }
 
 void TForm1::SpeedButton7Click()
 {
-    if (frames_.Count() == 0)
+    if (document_->Frames().Count() == 0)
         return;
-    ShowFrame(frames_.Count());
-    SetFrameNumber(frames_.Count());
+    document_->ShowFrame(document_->Frames().Count());
+    document_->SetFrameNumber(document_->Frames().Count());
 }
 
 void TForm1::Add1Click()
 {
-    frames_.Add(Format_Line(Image2->canvas(), carried_));
-    SetFrameNumber(frames_.Count());
+    document_->Frames().Add(document_->EncodePicture());
+    document_->SetFrameNumber(document_->Frames().Count());
 }
 
 void TForm1::UpdateClick()
 {
-    std::string line = Format_Line(Image2->canvas(), carried_);
-    const int n = FrameNumber();
-    frames_.Put(n - 1, std::move(line));
+    std::string line = document_->EncodePicture();
+    const int n = document_->FrameNumber();
+    document_->Frames().Put(n - 1, std::move(line));
 }
 
 void TForm1::SpeedButton11Click()
 {
-    if (frames_.Count() == 0)
+    if (document_->Frames().Count() == 0)
         return;
-    int i = FrameNumber() - 1;
-    frames_.Delete(i);
-    if (i == frames_.Count())
+    int i = document_->FrameNumber() - 1;
+    document_->Frames().Delete(i);
+    if (i == document_->Frames().Count())
         --i;
     if (i < 0) {
         New1Click();
         return;
     }
-    SetFrameNumber(i + 1);
-    ShowFrame(i + 1);
+    document_->SetFrameNumber(i + 1);
+    document_->ShowFrame(i + 1);
 }
 
 // --- Playback -----------------------------------------------------------------------------
 
 void TForm1::SpeedButton5Click()
 {
-    if (frames_.Count() == 0) {
+    if (document_->Frames().Count() == 0) {
         platform::ShowInformation(this, QStringLiteral("There is nothing to play."));
         return;
     }
-    Image2->canvas().Pen.Color = clBlack;
+    document_->SetOutline(clBlack);
     stop_ = false;
-    SetFrameNumber(1);
+    document_->SetFrameNumber(1);
     PlaySchedule schedule(pace_);
     // Every other handler, this one included, may run inside the pump and change the list,
     // the frame number or the flag: each step reads them afresh.
     do {
         QCoreApplication::processEvents();
-        ShowFrame(FrameNumber());
-        SetFrameNumber(NextFrame(FrameNumber() - 1, frames_.Count()) + 1);
+        document_->ShowFrame(document_->FrameNumber());
+        document_->SetFrameNumber(NextFrame(document_->FrameNumber() - 1, document_->Frames().Count()) + 1);
         // Until the next frame is due, in the pump; at once when the pace is "Fastest".
         schedule.WaitForNextFrame(stop_);
     } while (!stop_);
-    Image2->canvas().Pen.Color = clSilver;
-    SetFrameNumber(1);
-    ShowFrame(FrameNumber());
+    document_->SetOutline(clSilver);
+    document_->SetFrameNumber(1);
+    document_->ShowFrame(document_->FrameNumber());
 }
 
 void TForm1::SpeedButton6Click()

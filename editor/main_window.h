@@ -4,6 +4,7 @@
 #include "core/frame_list.h"
 #include "core/frame_ops.h"
 #include "core/looks.h"
+#include "editor/document.h"
 #include "editor/play_pace.h"
 #include "platform/canvas_image.h"
 #include "platform/dialogs.h"
@@ -32,8 +33,8 @@ class History;
 class TForm2;
 class TFormSizer;
 
-// The editor's main window. It owns the document (the frame list) and everything the
-// commands share; the controls are public, as the window's layout names them.
+// The editor's main window: the view of the document and the wiring of its commands. The
+// specified handlers work on the document; the controls are public, as the layout names them.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -118,11 +119,6 @@ public:
     // the first frame shown, or the error raised with the document kept.
     void OpenScene(const std::string& path);
 
-    // Draws a frame line on the grid image with the canvas's outline colour.
-    void restore_picture(std::string_view line);
-
-    // Shows frame `number` as the navigation commands do: the label first, then the picture.
-    void GoToFrame(int number);
     void ShowFrameStrip(bool shown); // remembered
     void SetZoom(int factor);        // 1 … 4, the window growing to fit; remembered
     void SetOnionSkin(bool on);      // remembered
@@ -130,14 +126,10 @@ public:
     int Zoom() const;
     bool OnionSkin() const { return onionSkin_; }
 
-signals:
-    // The frame number label changed; the frame list tells its listener itself.
-    void frameNumberChanged();
-
-public:
     // --- State for the other parts of the program and for tests ------------------------
-    const FrameList& Frames() const { return frames_; }
-    TColor CurrentColour() const { return currentColour_; }
+    Document& document() { return *document_; }
+    const FrameList& Frames() const { return document_->Frames(); }
+    TColor CurrentColour() const { return document_->CurrentColour(); }
     bool StopFlag() const { return stop_; }
     bool FirstActivationDone() const { return activated_; }
 
@@ -181,8 +173,6 @@ public:
 
     // Frame commands on a set of frames (0-based positions, any order); without one they act
     // on the current frame. Each is one step of undo.
-    std::function<std::vector<int>()> frameSelection; // set by a view that selects frames
-    std::vector<int> SelectedFrames() const;
     void CopyFrames(std::vector<int> frames) const;
     void CutFrames(std::vector<int> frames);
     void DeleteFrames(std::vector<int> frames);
@@ -218,8 +208,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    friend class History;
-
     void BuildMenu();
     void BuildCommandMenus();
     void BuildPictureMenu();
@@ -229,16 +217,11 @@ private:
     void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
     void Image2MouseUp();
     void RunKey(int key);
-    void MarkSaved();
-    void LoadScene(const std::string& path); // what Open does with the path chosen
     void BuildToolbar(QWidget* client);
     void BuildStatusBar(QWidget* client);
     QToolButton* AddSpeedButton(int x, const char* name, const char* hint, const char* themeIcon,
                                 void (TForm1::*handler)());
 
-    int FrameNumber() const;         // Label1's text, read afresh
-    void SetFrameNumber(int number); // written into Label1 at once
-    void ShowFrame(int number);      // frame `number`, 1-based
     void RepaintSwatch();
 
     // view_commands.cpp
@@ -247,11 +230,9 @@ private:
     void PaintOnionSkin(QPainter& painter);
     void DropFrames(const QList<int>& rows, int before); // ascending rows, dropped before `before`
 
-    // State owned by the window, in the order the program's design lists it.
-    FrameList frames_;
-    TColor currentColour_ = clBlack;
-    TColor carried_ = clBlack; // shared by encoding and decoding
-    // The outline colour is the pen of Image2's canvas; the three pictures live in the images.
+    // State owned by the window, in the order the program's design lists it. The document holds
+    // the frame list, the colours and the frame number; the three pictures live in the images.
+    std::unique_ptr<Document> document_;
     bool stop_ = false;
     bool activated_ = false;
     PlayPace pace_;
@@ -262,8 +243,7 @@ private:
     // Making shows.
     std::unique_ptr<History> history_;
     Qt::MouseButton strokeButton_ = Qt::NoButton;
-    int strokeX_ = 0, strokeY_ = 0;   // where the stroke last painted from
-    std::uint64_t savedRevision_ = 0; // the frame list as last opened or saved
+    int strokeX_ = 0, strokeY_ = 0; // where the stroke last painted from
 };
 
 } // namespace nightglow::editor

@@ -5,6 +5,7 @@
 
 #include "core/colors.h"
 #include "core/error.h"
+#include "core/frame_codec.h"
 #include "core/frame_ops.h"
 #include "core/grid.h"
 #include "platform/dialogs.h"
@@ -23,7 +24,7 @@ std::vector<TColor> ReadLights(const Canvas& canvas)
     std::vector<TColor> lights;
     lights.reserve(kCellOrder.size());
     for (const Cell& cell : kCellOrder)
-        lights.push_back(canvas.Pixels(cell.x + kSampleOffset, cell.y + kSampleOffset));
+        lights.push_back(LightColour(canvas, cell));
     return lights;
 }
 
@@ -31,13 +32,9 @@ std::vector<TColor> ReadLights(const Canvas& canvas)
 // canvas stay undrawn.
 void DrawLights(Canvas& canvas, const std::vector<TColor>& lights)
 {
-    for (std::size_t p = 0; p < kCellOrder.size(); ++p) {
-        if (lights[p] == clNone)
-            continue;
-        const Cell& cell = kCellOrder[p];
-        canvas.Brush.Color = lights[p];
-        canvas.Ellipse(cell.x, cell.y, cell.x + kCellSize, cell.y + kCellSize);
-    }
+    for (std::size_t p = 0; p < kCellOrder.size(); ++p)
+        if (lights[p] != clNone)
+            DrawLight(canvas, kCellOrder[p], lights[p]);
 }
 
 const char* ShiftName(Shift shift)
@@ -88,7 +85,7 @@ void TForm1::BuildPictureMenu()
         {"FlipHorizontal", "Flip &Horizontal", Qt::Key_M, [this](bool all) { FlipPicture(true, all); }},
         {"FlipVertical", "Flip &Vertical", Qt::Key_U, [this](bool all) { FlipPicture(false, all); }},
         {"Clear", "&Clear", Qt::Key_E, [this](bool all) { FillPicture(clBlack, all); }},
-        {"Fill", "&Fill", Qt::Key_F, [this](bool all) { FillPicture(currentColour_, all); }},
+        {"Fill", "&Fill", Qt::Key_F, [this](bool all) { FillPicture(document_->CurrentColour(), all); }},
         {"ReplaceColour", "Replace C&olour...", Qt::Key_R, [this](bool all) { ReplaceColourAsked(all); }},
     };
     // The picture's forms with Ctrl, the forms for every frame with Ctrl+Shift.
@@ -115,14 +112,14 @@ void TForm1::ShiftPicture(Shift shift, bool allFrames)
             InAll(ShiftName(shift), true),
             std::make_unique<LineOpChange>([shift](std::span<char> line) { ShiftLine(line, shift); },
                                            [shift](std::span<char> line) { ShiftLine(line, Opposite(shift)); }),
-            FrameNumber());
+            document_->FrameNumber());
         return;
     }
     history_->Record(InAll(ShiftName(shift), false), 0, 0, [&] {
-        std::vector<TColor> lights = ReadLights(Image2->canvas());
+        std::vector<TColor> lights = ReadLights(document_->Picture());
         ShiftCells(std::span(lights), shift);
-        DrawLights(Image2->canvas(), lights);
-        Image2->changed();
+        DrawLights(document_->Picture(), lights);
+        document_->PictureChanged();
     });
 }
 
@@ -132,17 +129,17 @@ void TForm1::FlipPicture(bool horizontally, bool allFrames)
     if (allFrames) {
         const LineOpChange::Op flip =
             horizontally ? LineOpChange::Op(FlipLineHorizontally) : LineOpChange::Op(FlipLineVertically);
-        history_->Apply(InAll(name, true), std::make_unique<LineOpChange>(flip, flip), FrameNumber());
+        history_->Apply(InAll(name, true), std::make_unique<LineOpChange>(flip, flip), document_->FrameNumber());
         return;
     }
     history_->Record(InAll(name, false), 0, 0, [&] {
-        std::vector<TColor> lights = ReadLights(Image2->canvas());
+        std::vector<TColor> lights = ReadLights(document_->Picture());
         if (horizontally)
             FlipCellsHorizontally(std::span(lights));
         else
             FlipCellsVertically(std::span(lights));
-        DrawLights(Image2->canvas(), lights);
-        Image2->changed();
+        DrawLights(document_->Picture(), lights);
+        document_->PictureChanged();
     });
 }
 
@@ -152,15 +149,15 @@ void TForm1::FillPicture(TColor colour, bool allFrames)
     if (allFrames) {
         const std::string line = FilledLine(LetterFor(colour));
         FrameList filled;
-        for (int i = 0; i < frames_.Count(); ++i)
+        for (int i = 0; i < document_->Frames().Count(); ++i)
             filled.Add(line);
-        history_->Apply(InAll(name, true), std::make_unique<SpliceChange>(0, frames_.Count(), std::move(filled)),
-                        FrameNumber());
+        history_->Apply(InAll(name, true), std::make_unique<SpliceChange>(0, document_->Frames().Count(), std::move(filled)),
+                        document_->FrameNumber());
         return;
     }
     history_->Record(InAll(name, false), 0, 0, [&] {
-        DrawLights(Image2->canvas(), std::vector<TColor>(kCellOrder.size(), colour));
-        Image2->changed();
+        DrawLights(document_->Picture(), std::vector<TColor>(kCellOrder.size(), colour));
+        document_->PictureChanged();
     });
 }
 
@@ -168,24 +165,27 @@ void TForm1::ReplaceColour(TColor from, TColor to, bool allFrames)
 {
     if (allFrames) {
         history_->Apply(InAll("Replace Colour", true),
-                        std::make_unique<ReplaceLetterChange>(LetterFor(from), LetterFor(to)), FrameNumber());
+                        std::make_unique<ReplaceLetterChange>(LetterFor(from), LetterFor(to)), document_->FrameNumber());
         return;
     }
     history_->Record(InAll("Replace Colour", false), 0, 0, [&] {
-        std::vector<TColor> lights = ReadLights(Image2->canvas());
+        std::vector<TColor> lights = ReadLights(document_->Picture());
         for (TColor& light : lights)
             light = light == from ? to : clNone; // only the lights that change are drawn
-        DrawLights(Image2->canvas(), lights);
-        Image2->changed();
+        DrawLights(document_->Picture(), lights);
+        document_->PictureChanged();
     });
 }
 
 void TForm1::ReplaceColourAsked(bool allFrames)
 {
-    static const QStringList names{QStringLiteral("Black"),  QStringLiteral("White"),  QStringLiteral("Yellow"),
-                                   QStringLiteral("Red"),    QStringLiteral("Blue"),   QStringLiteral("Green"),
-                                   QStringLiteral("Maroon"), QStringLiteral("Purple"), QStringLiteral("Fuchsia")};
-    const std::optional<char> current = LetterOfColor(currentColour_);
+    QStringList names;
+    for (const Lamp& lamp : kLamps) {
+        QString name = QString::fromLatin1(lamp.name);
+        name[0] = name[0].toUpper();
+        names.append(name);
+    }
+    const std::optional<char> current = LetterOfColor(document_->CurrentColour());
     const auto chosen = platform::CurrentDialogs().ChooseTwo(this, InAll("Replace Colour", allFrames), names, 0,
                                                              current ? *current - 'A' : 1);
     if (!chosen)

@@ -43,20 +43,20 @@ std::string TForm1::UnsavedWorkPath()
 
 void TForm1::KeepUnsavedWork()
 {
-    if (frames_.Count() == 0 || frames_.Revision() == savedRevision_)
+    if (document_->Frames().Count() == 0 || !document_->Modified())
         return;
     const std::string path = UnsavedWorkPath();
     if (path.empty())
         return;
     MakeFolders(path.substr(0, path.rfind('/')));
     // Closing goes on whatever happens here: there is no one left to tell.
-    WriteFileAtomically(path, frames_.Text(), {.newFileMode = 0600, .applyUmask = false});
+    WriteFileAtomically(path, document_->Frames().Text(), {.newFileMode = 0600, .applyUmask = false});
 }
 
 void TForm1::ReopenUnsavedWork()
 {
     const std::string path = UnsavedWorkPath();
-    history_->RecordDocument(tr("Reopen Unsaved Work"), [&] { LoadScene(path); });
+    history_->RecordDocument(tr("Reopen Unsaved Work"), [&] { document_->LoadScene(path); });
 }
 
 } // namespace nightglow::editor

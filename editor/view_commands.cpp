@@ -1,5 +1,7 @@
 // The View menu and the pace control: ways of seeing a show that leave the document alone.
 #include "core/colors.h"
+#include "core/frame_codec.h"
+#include "core/frame_order.h"
 #include "core/grid.h"
 #include "editor/frame_strip.h"
 #include "editor/main_window.h"
@@ -55,21 +57,21 @@ void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
     connect(PlayPaceBox, &QSpinBox::editingFinished, PlayPaceBox, &QWidget::clearFocus);
     connect(PlayPaceBox, &QSpinBox::valueChanged, this, [this](int value) { pace_.SetFramesPerSecond(value); });
 
-    Strip = new FrameStrip(frames_, Panel2->parentWidget());
+    Strip = new FrameStrip(document_->Frames(), Panel2->parentWidget());
     Strip->hide();
     clientLayout->addWidget(Strip);
-    frames_.SetListener(Strip->Model());
+    document_->AddFramesListener(Strip->Model());
     // The frame commands act on the frames selected in the strip while it is shown.
-    frameSelection = [this] {
+    document_->selection = [this] {
         std::vector<int> selected;
         if (Strip->isVisible())
             for (int row : Strip->SelectedRows())
                 selected.push_back(row);
-        if (selected.empty() && FrameNumber() >= 1 && FrameNumber() <= frames_.Count())
-            selected.push_back(FrameNumber() - 1);
+        if (selected.empty() && document_->FrameNumber() >= 1 && document_->FrameNumber() <= document_->Frames().Count())
+            selected.push_back(document_->FrameNumber() - 1);
         return selected;
     };
-    connect(Strip, &FrameStrip::frameChosen, this, [this](int number) { Guard(this, [&] { GoToFrame(number); }); });
+    connect(Strip, &FrameStrip::frameChosen, this, [this](int number) { Guard(this, [&] { document_->GoToFrame(number); }); });
     connect(Strip, &FrameStrip::moveRequested, this,
             [this](const QList<int>& rows, int before) { Guard(this, [&] { DropFrames(rows, before); }); });
     // The onion skin shows the frame before the current one: a new frame number or any change
@@ -78,8 +80,8 @@ void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
         if (onionSkin_)
             Image2->update();
     };
-    connect(this, &TForm1::frameNumberChanged, this, [this, repaintSkin] {
-        Strip->FollowFrameNumber(FrameNumber());
+    connect(document_.get(), &Document::frameNumberChanged, this, [this, repaintSkin] {
+        Strip->FollowFrameNumber(document_->FrameNumber());
         repaintSkin();
     });
     FrameStripModel* model = Strip->Model();
@@ -136,14 +138,6 @@ void TForm1::ApplyViewSettings()
     ZoomOut1->setEnabled(zoom > 1);
 }
 
-void TForm1::GoToFrame(int number)
-{
-    SetFrameNumber(number);
-    if (frames_.Count() == 0)
-        return;
-    ShowFrame(FrameNumber());
-}
-
 int TForm1::Zoom() const
 {
     return Image2->zoom();
@@ -161,7 +155,7 @@ void TForm1::ShowFrameStrip(bool shown)
     if (!isMaximized() && !isFullScreen())
         resize(width(), this->height() + (shown ? height : -height));
     if (shown)
-        Strip->FollowFrameNumber(FrameNumber());
+        Strip->FollowFrameNumber(document_->FrameNumber());
 }
 
 void TForm1::SetZoom(int factor)
@@ -202,10 +196,10 @@ void TForm1::PaintOnionSkin(QPainter& painter)
     // while playing, when the frame before is no guide.
     if (!onionSkin_ || pace_.Playing() || !Image2->hasCanvas())
         return;
-    const int before = FrameNumber() - 1;
-    if (before < 1 || before > frames_.Count())
+    const int before = document_->FrameNumber() - 1;
+    if (before < 1 || before > document_->Frames().Count())
         return;
-    const std::string_view line = frames_.Get(before - 1);
+    const std::string_view line = document_->Frames().Get(before - 1);
     const Canvas& picture = Image2->canvas();
     painter.setPen(Qt::NoPen);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -216,7 +210,7 @@ void TForm1::PaintOnionSkin(QPainter& painter)
             continue;
         const Cell& cell = kCellOrder[p];
         // A light lit in the picture covers the skin under it.
-        if (picture.Pixels(cell.x + kSampleOffset, cell.y + kSampleOffset) != clBlack)
+        if (LightColour(picture, cell) != clBlack)
             continue;
         painter.setBrush(LampQColor(*lamp, kOnionAlpha));
         painter.drawEllipse(QPointF(cell.x + kSampleOffset + 0.5, cell.y + kSampleOffset + 0.5), kOnionRadius,
@@ -228,21 +222,13 @@ void TForm1::DropFrames(const QList<int>& rows, int before)
 {
     // The dropped frames keep their order and land before `before`; every other frame keeps
     // its order too. One step of undo.
-    std::vector<bool> moved(static_cast<std::size_t>(frames_.Count()));
-    for (int row : rows)
-        if (row >= 0 && row < frames_.Count())
-            moved[static_cast<std::size_t>(row)] = true;
-    std::vector<int> order, staying;
-    for (int i = 0; i < frames_.Count(); ++i)
-        (moved[static_cast<std::size_t>(i)] ? order : staying).push_back(i);
-    if (order.empty())
+    const std::vector<int> frames = CleanFrames({rows.begin(), rows.end()}, document_->Frames().Count());
+    Reordering dropped = DroppedBefore(frames, document_->Frames().Count(), before);
+    if (dropped.order.empty())
         return;
-    const auto landing = std::count_if(staying.begin(), staying.end(), [before](int i) { return i < before; });
-    const int count = static_cast<int>(order.size());
-    order.insert(order.begin(), staying.begin(), staying.begin() + landing);
-    order.insert(order.end(), staying.begin() + landing, staying.end());
-    const int first = static_cast<int>(landing);
-    ReorderFrames(std::move(order), first + 1, QStringLiteral("Move"));
+    const int first = dropped.first;
+    const int count = static_cast<int>(frames.size());
+    ReorderFrames(std::move(dropped.order), first + 1, QStringLiteral("Move"));
     // The moved frames stay selected at their new place, the first of them current.
     Strip->selectionModel()->select(
         QItemSelection(Strip->Model()->index(first), Strip->Model()->index(first + count - 1)),
