@@ -5,7 +5,6 @@
 #include "core/error.h"
 #include "core/frame_codec.h"
 #include "core/looks.h"
-#include "editor/main_window.h"
 #include "platform/canvas_image.h"
 
 #include <QComboBox>
@@ -159,11 +158,11 @@ void BannerDialog::ShowPreview()
         platform::ToQImage(canvas).scaled(Preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-void RunTextBanner(TForm1& form)
+void RunTextBanner(Editing& editing)
 {
-    BannerDialog dialog(&form);
+    BannerDialog dialog(editing.window);
     if (dialog.exec() == QDialog::Accepted)
-        AddComposedFrames(form, dialog.Frames(), dialog.Place(), QStringLiteral("Text Banner"));
+        AddComposedFrames(editing, dialog.Frames(), dialog.Place(), QStringLiteral("Text Banner"));
 }
 
 } // namespace nightglow::editor

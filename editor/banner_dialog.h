@@ -19,8 +19,6 @@ class QTimer;
 
 namespace nightglow::editor {
 
-class TForm1;
-
 // Tools > "Text Banner…": the text and how it shows, with a small live preview of the
 // frames it makes, drawn with the core's decode.
 class BannerDialog : public QDialog {
@@ -43,7 +41,6 @@ public:
     // The frames for the choices made: empty when there is no text or the font cannot be read.
     const std::vector<std::string>& Frames() const { return frames_; }
     Placement Place() const;
-    int PreviewFrame() const { return previewFrame_; }
 
 private:
     void Remake();
@@ -56,6 +53,6 @@ private:
 };
 
 // Shows the dialog; OK puts its frames into the document as one step of undo.
-void RunTextBanner(TForm1& form);
+void RunTextBanner(Editing& editing);
 
 } // namespace nightglow::editor

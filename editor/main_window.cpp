@@ -2,9 +2,14 @@
 
 #include "core/frame_codec.h"
 #include "editor/about_box.h"
+#include "editor/banner_dialog.h"
+#include "editor/edit_commands.h"
 #include "editor/form_sizer.h"
 #include "editor/history.h"
+#include "editor/import_command.h"
+#include "editor/picture_commands.h"
 #include "editor/toolbar_glyphs.h"
+#include "editor/view_commands.h"
 #include "platform/guard.h"
 #include "platform/layout_font.h"
 #include "platform/program_icon.h"
@@ -15,6 +20,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -93,7 +99,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
 
-    BuildMenu();
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    KeepDesktopFace(menuBar());
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -108,7 +115,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Image2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     document_ = std::make_unique<Document>(*Image2);
     history_ = std::make_unique<History>(*document_);
-    BuildCommandMenus();
+    editing_ = std::make_unique<Editing>(Editing{*document_, *history_, this});
+    BuildCommands();
     layout->addWidget(Image2, 1);
     connect(Image2, &platform::TImage::mouseDown, this, [this](Qt::MouseButton button, int x, int y) {
         // A press opens a stroke of drag painting: one step of undo until the release.
@@ -125,7 +133,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     BuildStatusBar(client);
     layout->addWidget(Panel1);
-    BuildComposeCommands();
+    // Pictures dropped on the grid are imported (the window filters all its events already).
+    Image2->setAcceptDrops(true);
     setCentralWidget(client);
 
     // The reference size; the window system chooses the position.
@@ -148,59 +157,202 @@ TForm1::~TForm1()
     qApp->removeEventFilter(this);
 }
 
-void TForm1::BuildMenu()
+std::vector<Command> TForm1::WindowCommands()
 {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    KeepDesktopFace(bar);
-
-    auto item = [this](QMenu* menu, const char* name, const char* caption, void (TForm1::*handler)()) {
-        QAction* action = menu->addAction(QString::fromLatin1(caption));
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, handler] { RunCommand(handler); });
-        return action;
+    const auto key = [](QKeyCombination keys) { return QList<QKeySequence>{QKeySequence(keys)}; };
+    // The current frame's line, which Update and Delete may replace.
+    const auto current = [](Editing& e) { return LineRange{e.document.FrameNumber() - 1, 1}; };
+    const auto end = [](Editing& e) { return LineRange{e.document.Frames().Count(), 0}; };
+    return {
+        // File
+        {.name = "New1",
+         .caption = QStringLiteral("&New"),
+         .keys = {QKeySequence::New},
+         .menu = Menu::file,
+         .recording = Recording::document,
+         .run = [this](Editing&) { New1Click(); },
+         .step = QStringLiteral("New")},
+        {.name = "Open1",
+         .caption = QStringLiteral("&Open"),
+         .keys = {QKeySequence::Open},
+         .menu = Menu::file,
+         .run = [this](Editing&) { Open1Click(); }},
+        {.name = "SaveAs1",
+         .caption = QStringLiteral("&Save As"),
+         .keys = key(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+         .menu = Menu::file,
+         .run = [this](Editing&) { SaveAs1Click(); }},
+        {.name = "Import1",
+         .caption = QStringLiteral("&Import…"),
+         .keys = key(Qt::CTRL | Qt::Key_I),
+         .menu = Menu::file,
+         .run = AskAndImport},
+        {.name = "ReopenUnsaved1",
+         .caption = QStringLiteral("Reopen &Unsaved Work"),
+         .menu = Menu::file,
+         .run = [this](Editing&) { ReopenUnsavedWork(); }},
+        {.name = "About1",
+         .caption = QStringLiteral("&About.."),
+         .menu = Menu::file,
+         .run = [this](Editing&) { About1Click(); }},
+        {.name = "Quit1",
+         .caption = QStringLiteral("&Quit"),
+         .keys = key(Qt::CTRL | Qt::Key_Q),
+         .menu = Menu::file,
+         .run = [this](Editing&) { close(); },
+         .separatorBefore = true},
+        // Functions
+        {.name = "Add1",
+         .caption = QStringLiteral("&Add"),
+         .menu = Menu::functions,
+         .recording = Recording::lines,
+         .run = [this](Editing&) { Add1Click(); },
+         .lines = end,
+         .step = QStringLiteral("Add")},
+        {.name = "Update1",
+         .caption = QStringLiteral("&Update"),
+         .menu = Menu::functions,
+         .recording = Recording::lines,
+         .run = [this](Editing&) { UpdateClick(); },
+         .lines = current,
+         .step = QStringLiteral("Update")},
+        // Tools
+        {.name = "TextBanner1",
+         .caption = QStringLiteral("&Text Banner…"),
+         .keys = key(Qt::CTRL | Qt::Key_B),
+         .menu = Menu::tools,
+         .run = RunTextBanner},
+        // The toolbar's own commands and the window's keys (no menu item: the toolbar holds them).
+        {.name = "Delete",
+         .recording = Recording::lines,
+         .run = [this](Editing&) { SpeedButton11Click(); },
+         .lines = current,
+         .step = QStringLiteral("Delete")},
+        {.name = "FirstKey", .keys = key(Qt::Key_Home), .run = [this](Editing&) { SpeedButton4Click(); }},
+        {.name = "PreviousKey", .keys = key(Qt::Key_Left), .run = [this](Editing&) { SpeedButton1Click(); }},
+        {.name = "NextKey", .keys = key(Qt::Key_Right), .run = [this](Editing&) { SpeedButton2Click(); }},
+        {.name = "LastKey", .keys = key(Qt::Key_End), .run = [this](Editing&) { SpeedButton7Click(); }},
+        {.name = "Play", .run = [this](Editing&) { SpeedButton5Click(); }},
+        {.name = "Stop", .run = [this](Editing&) { SpeedButton6Click(); }},
+        // Space, seen by the window before its controls.
+        {.name = "SpaceKey",
+         .recording = Recording::lines,
+         .run = [this](Editing&) { FormKeyUp(Qt::Key_Space); },
+         .lines = end,
+         .step = QStringLiteral("Add")},
     };
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    New1 = item(file, "New1", "&New", &TForm1::New1Click);
-    Open1 = item(file, "Open1", "&Open", &TForm1::Open1Click);
-    SaveAs1 = item(file, "SaveAs1", "&Save As", &TForm1::SaveAs1Click);
-    About1 = item(file, "About1", "&About..", &TForm1::About1Click);
-    QMenu* functions = bar->addMenu(QStringLiteral("Functions"));
-    Add1 = item(functions, "Add1", "&Add", &TForm1::Add1Click);
-    Update1 = item(functions, "Update1", "&Update", &TForm1::UpdateClick);
 }
 
-QToolButton* TForm1::AddSpeedButton(int x, const char* name, const char* hint, const char* themeIcon,
-                                    void (TForm1::*handler)())
+QMenu* TForm1::MenuOf(Menu menu) const
 {
-    auto* button = new QToolButton(Panel2);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(x, kButtonTop, kButtonSize, kButtonSize);
-    button->setIcon(ToolbarGlyph(QLatin1String(themeIcon)));
-    button->setIconSize(QSize(16, 16));
-    button->setToolTip(QLatin1String(hint));
-    // Speed buttons never take the keyboard focus.
-    button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QToolButton::clicked, this, [this, handler] { RunCommand(handler); });
-    return button;
+    switch (menu) {
+    case Menu::none:
+        break;
+    case Menu::file:
+        return fileMenu_;
+    case Menu::functions:
+        return functionsMenu_;
+    case Menu::edit:
+        return EditMenu;
+    case Menu::picture:
+        return PictureMenu;
+    case Menu::view:
+        return viewMenu_;
+    case Menu::tools:
+        return ToolsMenu;
+    }
+    return nullptr;
+}
+
+void TForm1::BuildCommands()
+{
+    QMenuBar* bar = menuBar();
+    fileMenu_ = bar->addMenu(QStringLiteral("&File"));
+    functionsMenu_ = bar->addMenu(QStringLiteral("Functions"));
+    EditMenu = bar->addMenu(QStringLiteral("&Edit"));
+    EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    PictureMenu = bar->addMenu(QStringLiteral("&Picture"));
+    PictureMenu->setObjectName(QStringLiteral("PictureMenu"));
+    viewMenu_ = bar->addMenu(QStringLiteral("&View"));
+    viewMenu_->setObjectName(QStringLiteral("View1"));
+    ToolsMenu = bar->addMenu(QStringLiteral("&Tools"));
+    ToolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
+
+    commands_ = std::make_unique<CommandActions>(
+        *editing_, [this](Menu menu) { return MenuOf(menu); }, [this] { RefreshStatus(); });
+    editing_->commands = commands_.get();
+    commands_->Add(WindowCommands());
+    commands_->Add(EditCommands());
+    commands_->Add(PictureCommands());
+    commands_->Add(ViewCommands(*this));
+
+    const auto action = [this](const char* name) { return commands_->Action(name); };
+    New1 = action("New1");
+    Open1 = action("Open1");
+    SaveAs1 = action("SaveAs1");
+    Import1 = action("Import1");
+    ReopenUnsaved1 = action("ReopenUnsaved1");
+    About1 = action("About1");
+    Add1 = action("Add1");
+    Update1 = action("Update1");
+    TextBanner1 = action("TextBanner1");
+    Undo1 = action("Undo1");
+    Redo1 = action("Redo1");
+    CutFrames1 = action("CutFrames1");
+    CopyFrames1 = action("CopyFrames1");
+    PasteFrames1 = action("PasteFrames1");
+    InsertFrame1 = action("InsertFrame1");
+    DuplicateFrames1 = action("DuplicateFrames1");
+    DeleteFrames1 = action("DeleteFrames1");
+    MoveEarlier1 = action("MoveEarlier1");
+    MoveLater1 = action("MoveLater1");
+    ReverseFrames1 = action("ReverseFrames1");
+    FrameStrip1 = action("FrameStrip1");
+    ZoomIn1 = action("ZoomIn1");
+    ZoomOut1 = action("ZoomOut1");
+    ActualSize1 = action("ActualSize1");
+    OnionSkin1 = action("OnionSkin1");
+    connect(history_.get(), &History::changed, this, &TForm1::RefreshStatus);
 }
 
 void TForm1::BuildToolbar(QWidget* client)
 {
     Panel2 = MakePanel(client, "Panel2", QFrame::Box, QFrame::Plain);
     Panel2->setFixedHeight(kToolbarHeight);
-    SpeedButton10 = AddSpeedButton(4, "SpeedButton10", "New", "document-new", &TForm1::New1Click);
-    SpeedButton8 = AddSpeedButton(27, "SpeedButton8", "Open", "document-open", &TForm1::Open1Click);
-    SpeedButton9 = AddSpeedButton(50, "SpeedButton9", "Save", "document-save", &TForm1::SaveAs1Click);
-    SpeedButton3 = AddSpeedButton(88, "SpeedButton3", "Add", "list-add", &TForm1::Add1Click);
-    Update = AddSpeedButton(111, "Update", "Update", "view-refresh", &TForm1::UpdateClick);
-    SpeedButton11 = AddSpeedButton(134, "SpeedButton11", "Delete", "edit-delete", &TForm1::SpeedButton11Click);
-    SpeedButton4 = AddSpeedButton(168, "SpeedButton4", "First", "go-first", &TForm1::SpeedButton4Click);
-    SpeedButton1 = AddSpeedButton(191, "SpeedButton1", "Previous", "go-previous", &TForm1::SpeedButton1Click);
-    SpeedButton2 = AddSpeedButton(214, "SpeedButton2", "Next", "go-next", &TForm1::SpeedButton2Click);
-    SpeedButton7 = AddSpeedButton(237, "SpeedButton7", "Last", "go-last", &TForm1::SpeedButton7Click);
-    SpeedButton5 = AddSpeedButton(272, "SpeedButton5", "Play", "media-playback-start", &TForm1::SpeedButton5Click);
-    SpeedButton6 = AddSpeedButton(295, "SpeedButton6", "Stop", "media-playback-stop", &TForm1::SpeedButton6Click);
+    struct Button {
+        QToolButton*& button;
+        int x;
+        const char* name;
+        const char* hint;
+        const char* themeIcon;
+        const char* command;
+    };
+    const Button buttons[] = {
+        {SpeedButton10, 4, "SpeedButton10", "New", "document-new", "New1"},
+        {SpeedButton8, 27, "SpeedButton8", "Open", "document-open", "Open1"},
+        {SpeedButton9, 50, "SpeedButton9", "Save", "document-save", "SaveAs1"},
+        {SpeedButton3, 88, "SpeedButton3", "Add", "list-add", "Add1"},
+        {Update, 111, "Update", "Update", "view-refresh", "Update1"},
+        {SpeedButton11, 134, "SpeedButton11", "Delete", "edit-delete", "Delete"},
+        {SpeedButton4, 168, "SpeedButton4", "First", "go-first", "FirstKey"},
+        {SpeedButton1, 191, "SpeedButton1", "Previous", "go-previous", "PreviousKey"},
+        {SpeedButton2, 214, "SpeedButton2", "Next", "go-next", "NextKey"},
+        {SpeedButton7, 237, "SpeedButton7", "Last", "go-last", "LastKey"},
+        {SpeedButton5, 272, "SpeedButton5", "Play", "media-playback-start", "Play"},
+        {SpeedButton6, 295, "SpeedButton6", "Stop", "media-playback-stop", "Stop"},
+    };
+    for (const Button& b : buttons) {
+        auto* button = new QToolButton(Panel2);
+        button->setObjectName(QLatin1String(b.name));
+        button->setGeometry(b.x, kButtonTop, kButtonSize, kButtonSize);
+        button->setIcon(ToolbarGlyph(QLatin1String(b.themeIcon)));
+        button->setIconSize(QSize(16, 16));
+        button->setToolTip(QLatin1String(b.hint));
+        // Speed buttons never take the keyboard focus.
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, [this, command = b.command] { commands_->Run(command); });
+        b.button = button;
+    }
 }
 
 void TForm1::BuildStatusBar(QWidget* client)
@@ -231,11 +383,19 @@ void TForm1::BuildStatusBar(QWidget* client)
     Label1 = new QLabel(Panel5);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(37, 2, 38, 13);
+    FrameCountLabel = new QLabel(Panel1);
+    FrameCountLabel->setObjectName(QStringLiteral("FrameCountLabel"));
+    FrameCountLabel->setGeometry(291, 3, 70, 17);
+    CellLabel = new QLabel(Panel1);
+    CellLabel->setObjectName(QStringLiteral("CellLabel"));
+    CellLabel->setGeometry(365, 3, 150, 17);
+    Image2->setMouseTracking(true);
     // The label shows the frame number at every step, undo's included.
     const auto showNumber = [this](int number) { Label1->setText(QString::number(number)); };
     connect(document_.get(), &Document::frameNumberChanged, Label1, showNumber);
     connect(document_.get(), &Document::frameNumberRestored, Label1, showNumber);
-    BuildStatusBarAdditions();
+    connect(document_.get(), &Document::framesChanged, this, &TForm1::RefreshStatus);
+    RefreshStatus();
 }
 
 // --- Window events ------------------------------------------------------------------------
@@ -257,8 +417,10 @@ void TForm1::Activated()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Image2 && PictureDropEvent(event))
+    if (watched == Image2 && PictureDropEvent(*editing_, event)) {
+        RefreshStatus();
         return true;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
@@ -270,7 +432,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         return false;
     // The press is eaten too, so a button with the focus is not clicked as well.
     if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
-        RunKey(key->key());
+        commands_->Run("SpaceKey");
     return true;
 }
 
@@ -347,6 +509,7 @@ void TForm1::SaveAs1Click()
     if (!SaveDialog1.Execute(this))
         return;
     document_->Frames().SaveToFile(SaveDialog1.FileNameBytes());
+    document_->MarkSaved(SaveDialog1.FileNameBytes());
 }
 
 void TForm1::About1Click()
@@ -485,6 +648,13 @@ void TForm1::SpeedButton5Click()
 void TForm1::SpeedButton6Click()
 {
     stop_ = true;
+}
+
+void TForm1::RefreshStatus()
+{
+    FrameCountLabel->setText(QStringLiteral("of %1").arg(document_->Frames().Count()));
+    Undo1->setEnabled(history_->CanUndo());
+    Redo1->setEnabled(history_->CanRedo());
 }
 
 } // namespace nightglow::editor

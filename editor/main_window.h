@@ -2,8 +2,8 @@
 
 #include "core/colors.h"
 #include "core/frame_list.h"
-#include "core/frame_ops.h"
 #include "core/looks.h"
+#include "editor/commands.h"
 #include "editor/document.h"
 #include "editor/play_pace.h"
 #include "platform/canvas_image.h"
@@ -17,7 +17,6 @@
 #include <vector>
 
 class QAction;
-class QKeySequence;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -137,8 +136,9 @@ public:
     // drawing runs on the first activation only; later ones would wipe the document.
     void Activated();
 
-    // --- Making shows: added beside the window above (edit_commands.cpp, picture_commands.cpp,
-    // drag_painting.cpp, unsaved_work.cpp) ------------------------------------------------
+    // --- Making shows: added beside the window above (the menus' command tables in
+    // edit_commands.cpp, picture_commands.cpp, view_commands.cpp; drag_painting.cpp,
+    // unsaved_work.cpp) ---------------------------------------------------------------------
     QMenu* EditMenu = nullptr;
     QMenu* PictureMenu = nullptr;
     QAction* Undo1 = nullptr;
@@ -160,41 +160,9 @@ public:
     QLabel* CellLabel = nullptr;       // the light under the pointer, 1-based
 
     History& history() { return *history_; }
-
-    // An action of this window (in `menu`, or a key of the window when null) whose command runs
-    // through the error guard and then refreshes the status bar.
-    QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
-                        std::function<void()> run);
+    // The document, its history and this window, as the commands take them.
+    Editing& editing() { return *editing_; }
     void RefreshStatus(); // the frame count and the undo actions
-
-    // Runs a control's handler as a command: through the error guard, and recorded as one
-    // step of undo when it changes the document.
-    void RunCommand(void (TForm1::*handler)());
-
-    // Frame commands on a set of frames (0-based positions, any order); without one they act
-    // on the current frame. Each is one step of undo.
-    void CopyFrames(std::vector<int> frames) const;
-    void CutFrames(std::vector<int> frames);
-    void DeleteFrames(std::vector<int> frames);
-    void DuplicateFrames(std::vector<int> frames);
-    void MoveFrames(std::vector<int> frames, int by); // by −1: earlier, +1: later
-    void ReverseFrames(std::vector<int> frames);      // fewer than two: all frames
-    void InsertFrame();                               // the picture, before the current frame
-    void PasteFrames();                               // after the current frame
-
-    // Lines in, as one step: after frame `after` (0: before the first), the first of them shown.
-    void InsertFrames(int after, FrameList lines, const QString& text);
-    // The whole document, as Open does it, as one step; frame 1 shown.
-    void ReplaceDocument(FrameList lines, const QString& text);
-    // Line i becomes the line at order[i], as one step; frame `frameNumber` shown.
-    void ReorderFrames(std::vector<int> order, int frameNumber, const QString& text);
-
-    // Picture commands: on the picture, or on every frame line as one step.
-    void ShiftPicture(Shift shift, bool allFrames);
-    void FlipPicture(bool horizontally, bool allFrames);
-    void FillPicture(TColor colour, bool allFrames); // Clear is filling with black
-    void ReplaceColour(TColor from, TColor to, bool allFrames);
-    void ReplaceColourAsked(bool allFrames); // asks for the two colours first
 
     // Unsaved work: written when the window closes with frames changed since the last Open
     // or Save As, and brought back as the document by File > "Reopen Unsaved Work".
@@ -208,27 +176,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void BuildMenu();
-    void BuildCommandMenus();
-    void BuildPictureMenu();
-    void BuildComposeCommands();
-    bool PictureDropEvent(QEvent* event); // true when it took the event
-    void BuildStatusBarAdditions();
-    void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
-    void Image2MouseUp();
-    void RunKey(int key);
+    void BuildCommands();
+    std::vector<Command> WindowCommands(); // the File and Functions menus, the toolbar, the keys
+    QMenu* MenuOf(Menu menu) const;
     void BuildToolbar(QWidget* client);
     void BuildStatusBar(QWidget* client);
-    QToolButton* AddSpeedButton(int x, const char* name, const char* hint, const char* themeIcon,
-                                void (TForm1::*handler)());
-
+    void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
+    void Image2MouseUp();
     void RepaintSwatch();
 
     // view_commands.cpp
     void BuildViewControls(QVBoxLayout* clientLayout);
     void ApplyViewSettings(); // before the stored placement: the first size fits the view
-    void PaintOnionSkin(QPainter& painter);
-    void DropFrames(const QList<int>& rows, int before); // ascending rows, dropped before `before`
 
     // State owned by the window, in the order the program's design lists it. The document holds
     // the frame list, the colours and the frame number; the three pictures live in the images.
@@ -242,6 +201,11 @@ private:
 
     // Making shows.
     std::unique_ptr<History> history_;
+    std::unique_ptr<Editing> editing_;
+    std::unique_ptr<CommandActions> commands_;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* functionsMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
     Qt::MouseButton strokeButton_ = Qt::NoButton;
     int strokeX_ = 0, strokeY_ = 0; // where the stroke last painted from
 };

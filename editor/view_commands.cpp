@@ -1,4 +1,6 @@
 // The View menu and the pace control: ways of seeing a show that leave the document alone.
+#include "editor/view_commands.h"
+
 #include "core/colors.h"
 #include "core/frame_codec.h"
 #include "core/frame_order.h"
@@ -23,7 +25,6 @@
 namespace nightglow::editor {
 
 using platform::Guard;
-using platform::Guarded;
 
 namespace {
 
@@ -37,7 +38,66 @@ QColor LampQColor(TColor colour, int alpha)
                   static_cast<int>((colour >> 16) & 0xFF), alpha);
 }
 
+// The frame before the current one, dimmed, on the black discs of the picture: on screen
+// only, never on the canvas that Add, Update and Save As encode.
+void PaintOnionSkin(QPainter& painter, Document& document)
+{
+    const int before = document.FrameNumber() - 1;
+    if (before < 1 || before > document.Frames().Count())
+        return;
+    const std::string_view line = document.Frames().Get(before - 1);
+    const Canvas& picture = document.Picture();
+    painter.setPen(Qt::NoPen);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const std::size_t cells = std::min(line.size(), kCellOrder.size());
+    for (std::size_t p = 0; p < cells; ++p) {
+        const std::optional<TColor> lamp = ColorOfLetter(line[p]);
+        if (!lamp || *lamp == clBlack)
+            continue;
+        const Cell& cell = kCellOrder[p];
+        // A light lit in the picture covers the skin under it.
+        if (LightColour(picture, cell) != clBlack)
+            continue;
+        painter.setBrush(LampQColor(*lamp, kOnionAlpha));
+        painter.drawEllipse(QPointF(cell.x + kSampleOffset + 0.5, cell.y + kSampleOffset + 0.5), kOnionRadius,
+                            kOnionRadius);
+    }
+}
+
 } // namespace
+
+std::vector<Command> ViewCommands(TForm1& form)
+{
+    return {
+        {.name = "FrameStrip1",
+         .caption = QStringLiteral("Frame Strip"),
+         .menu = Menu::view,
+         .run = [&form](Editing&) { form.ShowFrameStrip(form.FrameStrip1->isChecked()); },
+         .checkable = true},
+        {.name = "ZoomIn1",
+         .caption = QStringLiteral("Zoom &In"),
+         .keys = {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(QKeySequence::ZoomIn)},
+         .menu = Menu::view,
+         .run = [&form](Editing&) { form.SetZoom(form.Zoom() + 1); },
+         .separatorBefore = true},
+        {.name = "ZoomOut1",
+         .caption = QStringLiteral("Zoom &Out"),
+         .keys = {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+         .menu = Menu::view,
+         .run = [&form](Editing&) { form.SetZoom(form.Zoom() - 1); }},
+        {.name = "ActualSize1",
+         .caption = QStringLiteral("&Actual Size"),
+         .keys = {QKeySequence(Qt::CTRL | Qt::Key_0)},
+         .menu = Menu::view,
+         .run = [&form](Editing&) { form.SetZoom(1); }},
+        {.name = "OnionSkin1",
+         .caption = QStringLiteral("Onion Skin"),
+         .menu = Menu::view,
+         .run = [&form](Editing&) { form.SetOnionSkin(form.OnionSkin1->isChecked()); },
+         .separatorBefore = true,
+         .checkable = true},
+    };
+}
 
 void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
 {
@@ -67,13 +127,28 @@ void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
         if (Strip->isVisible())
             for (int row : Strip->SelectedRows())
                 selected.push_back(row);
-        if (selected.empty() && document_->FrameNumber() >= 1 && document_->FrameNumber() <= document_->Frames().Count())
+        if (selected.empty() && document_->FrameNumber() >= 1
+            && document_->FrameNumber() <= document_->Frames().Count())
             selected.push_back(document_->FrameNumber() - 1);
         return selected;
     };
-    connect(Strip, &FrameStrip::frameChosen, this, [this](int number) { Guard(this, [&] { document_->GoToFrame(number); }); });
-    connect(Strip, &FrameStrip::moveRequested, this,
-            [this](const QList<int>& rows, int before) { Guard(this, [&] { DropFrames(rows, before); }); });
+    connect(Strip, &FrameStrip::frameChosen, this,
+            [this](int number) { Guard(this, [&] { document_->GoToFrame(number); }); });
+    connect(Strip, &FrameStrip::moveRequested, this, [this](const QList<int>& rows, int before) {
+        Guard(this, [&] {
+            // The dropped frames keep their order and land before `before`; every other frame
+            // keeps its order too. One step of undo.
+            const std::vector<int> frames = CleanFrames({rows.begin(), rows.end()}, document_->Frames().Count());
+            Reordering dropped = DroppedBefore(frames, document_->Frames().Count(), before);
+            const int first = dropped.first;
+            Reorder(*editing_, std::move(dropped), QStringLiteral("Move"));
+            // The moved frames stay selected at their new place, the first of them current.
+            if (!frames.empty())
+                Strip->selectionModel()->select(
+                    QItemSelection(Strip->Model()->index(first), Strip->Model()->index(first + int(frames.size()) - 1)),
+                    QItemSelectionModel::Select);
+        });
+    });
     // The onion skin shows the frame before the current one: a new frame number or any change
     // of the list may change it.
     const auto repaintSkin = [this] {
@@ -89,31 +164,11 @@ void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
     connect(model, &QAbstractItemModel::dataChanged, this, repaintSkin);
     connect(model, &QAbstractItemModel::rowsInserted, this, repaintSkin);
     connect(model, &QAbstractItemModel::rowsRemoved, this, repaintSkin);
-    Image2->setOverlay([this](QPainter& painter) { PaintOnionSkin(painter); });
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("View1"));
-    auto item = [this, view](const char* name, const char* caption, QKeySequence shortcut = {}) {
-        QAction* action = view->addAction(QString::fromLatin1(caption));
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(shortcut);
-        return action;
-    };
-    FrameStrip1 = item("FrameStrip1", "Frame Strip");
-    FrameStrip1->setCheckable(true);
-    connect(FrameStrip1, &QAction::triggered, this, [this](bool on) { Guard(this, [&] { ShowFrameStrip(on); }); });
-    view->addSeparator();
-    ZoomIn1 = item("ZoomIn1", "Zoom &In", QKeySequence(Qt::CTRL | Qt::Key_Equal));
-    ZoomIn1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(QKeySequence::ZoomIn)});
-    connect(ZoomIn1, &QAction::triggered, this, [this] { Guard(this, [&] { SetZoom(Zoom() + 1); }); });
-    ZoomOut1 = item("ZoomOut1", "Zoom &Out", QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    connect(ZoomOut1, &QAction::triggered, this, [this] { Guard(this, [&] { SetZoom(Zoom() - 1); }); });
-    ActualSize1 = item("ActualSize1", "&Actual Size", QKeySequence(Qt::CTRL | Qt::Key_0));
-    connect(ActualSize1, &QAction::triggered, this, [this] { Guard(this, [&] { SetZoom(1); }); });
-    view->addSeparator();
-    OnionSkin1 = item("OnionSkin1", "Onion Skin");
-    OnionSkin1->setCheckable(true);
-    connect(OnionSkin1, &QAction::triggered, this, [this](bool on) { Guard(this, [&] { SetOnionSkin(on); }); });
+    // Never while playing, when the frame before is no guide.
+    Image2->setOverlay([this](QPainter& painter) {
+        if (onionSkin_ && !pace_.Playing() && Image2->hasCanvas())
+            PaintOnionSkin(painter, *document_);
+    });
 }
 
 void TForm1::ApplyViewSettings()
@@ -188,51 +243,6 @@ void TForm1::SetOnionSkin(bool on)
     view_settings::Write(view_settings::kOnionSkin, on ? 1 : 0);
     onionSkin_ = on;
     Image2->update();
-}
-
-void TForm1::PaintOnionSkin(QPainter& painter)
-{
-    // On screen only, never on the canvas that Add, Update and Save As encode; and never
-    // while playing, when the frame before is no guide.
-    if (!onionSkin_ || pace_.Playing() || !Image2->hasCanvas())
-        return;
-    const int before = document_->FrameNumber() - 1;
-    if (before < 1 || before > document_->Frames().Count())
-        return;
-    const std::string_view line = document_->Frames().Get(before - 1);
-    const Canvas& picture = Image2->canvas();
-    painter.setPen(Qt::NoPen);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const std::size_t cells = std::min(line.size(), kCellOrder.size());
-    for (std::size_t p = 0; p < cells; ++p) {
-        const std::optional<TColor> lamp = ColorOfLetter(line[p]);
-        if (!lamp || *lamp == clBlack)
-            continue;
-        const Cell& cell = kCellOrder[p];
-        // A light lit in the picture covers the skin under it.
-        if (LightColour(picture, cell) != clBlack)
-            continue;
-        painter.setBrush(LampQColor(*lamp, kOnionAlpha));
-        painter.drawEllipse(QPointF(cell.x + kSampleOffset + 0.5, cell.y + kSampleOffset + 0.5), kOnionRadius,
-                            kOnionRadius);
-    }
-}
-
-void TForm1::DropFrames(const QList<int>& rows, int before)
-{
-    // The dropped frames keep their order and land before `before`; every other frame keeps
-    // its order too. One step of undo.
-    const std::vector<int> frames = CleanFrames({rows.begin(), rows.end()}, document_->Frames().Count());
-    Reordering dropped = DroppedBefore(frames, document_->Frames().Count(), before);
-    if (dropped.order.empty())
-        return;
-    const int first = dropped.first;
-    const int count = static_cast<int>(frames.size());
-    ReorderFrames(std::move(dropped.order), first + 1, QStringLiteral("Move"));
-    // The moved frames stay selected at their new place, the first of them current.
-    Strip->selectionModel()->select(
-        QItemSelection(Strip->Model()->index(first), Strip->Model()->index(first + count - 1)),
-        QItemSelectionModel::Select);
 }
 
 } // namespace nightglow::editor
