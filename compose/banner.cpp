@@ -109,7 +109,8 @@ Ink InkOf(const Strip& strip)
 
 } // namespace
 
-std::vector<std::string> MakeBanner(const BitmapFont& font, const BannerOptions& options)
+Banner::Banner(const BitmapFont& font, const BannerOptions& options)
+    : hold_(options.hold), colour_(options.colour), background_(options.background)
 {
     if (!ColorOfLetter(options.colour) || !ColorOfLetter(options.background))
         throw Error("A colour is one of the letters A to I");
@@ -125,11 +126,6 @@ std::vector<std::string> MakeBanner(const BitmapFont& font, const BannerOptions&
     // Scrolls run from the first lit column (or row) entering to the last one leaving, so the
     // font's blank edges add no empty frames; still text is centred by what is lit.
     Strip strip;
-    int dx = 0; // where the strip's left edge is on the grid in the first position
-    int dy = 0;
-    int positions = 1;
-    int stepX = 0;
-    int stepY = 0;
     if (options.motion == Motion::left) {
         std::vector<Glyph> oneLine;
         for (const Glyph& g : glyphs)
@@ -137,37 +133,66 @@ std::vector<std::string> MakeBanner(const BitmapFont& font, const BannerOptions&
                 oneLine.push_back(g);
         strip = Draw({oneLine}, font.Height(), Width(oneLine), false);
         const Ink ink = InkOf(strip);
-        dx = kGridColumns - ink.left;
-        dy = (kGridRows - strip.height) / 2;
-        positions = ink.right - ink.left + kGridColumns;
-        stepX = 1;
+        dx_ = kGridColumns - ink.left;
+        dy_ = (kGridRows - strip.height) / 2;
+        positions_ = ink.right - ink.left + kGridColumns;
+        stepX_ = 1;
     } else {
         strip = Draw(BreakLines(text, glyphs, kGridColumns), font.Height(), kGridColumns, true);
         const Ink ink = InkOf(strip);
         if (options.motion == Motion::up) {
-            dy = kGridRows - ink.top;
-            positions = ink.bottom - ink.top + kGridRows;
-            stepY = 1;
+            dy_ = kGridRows - ink.top;
+            positions_ = ink.bottom - ink.top + kGridRows;
+            stepY_ = 1;
         } else {
-            dx = (kGridColumns - (ink.right - ink.left)) / 2 - ink.left;
-            dy = (kGridRows - (ink.bottom - ink.top)) / 2 - ink.top;
+            dx_ = (kGridColumns - (ink.right - ink.left)) / 2 - ink.left;
+            dy_ = (kGridRows - (ink.bottom - ink.top)) / 2 - ink.top;
         }
     }
+    const long long frames = static_cast<long long>(positions_) * hold_;
+    if (frames > kMaxImportFrames)
+        throw Error("The banner would make " + std::to_string(frames) + " frames, more than the "
+                    + std::to_string(kMaxImportFrames) + " allowed");
+    width_ = strip.width;
+    height_ = strip.height;
+    lit_ = std::move(strip.lit);
+}
 
+bool Banner::Lit(int x, int y) const
+{
+    return x >= 0 && y >= 0 && x < width_ && y < height_
+        && lit_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+}
+
+std::string Banner::Frame(int index) const
+{
+    const int p = index / hold_;
+    const int x0 = dx_ - (p + 1) * stepX_;
+    const int y0 = dy_ - (p + 1) * stepY_;
+    std::string line(kGridCells, background_);
+    for (std::size_t i = 0; i < kCellOrder.size(); ++i) {
+        const Cell& cell = kCellOrder[i];
+        if (Lit(cell.column - x0, cell.row - y0))
+            line[i] = colour_;
+    }
+    return line;
+}
+
+std::vector<std::string> Banner::Frames() const
+{
     std::vector<std::string> frames;
-    frames.reserve(static_cast<std::size_t>(positions * options.hold));
-    std::string line(kGridCells, options.background);
-    for (int p = 0; p < positions; ++p) {
-        const int x0 = dx - (p + 1) * stepX;
-        const int y0 = dy - (p + 1) * stepY;
-        for (std::size_t i = 0; i < kCellOrder.size(); ++i) {
-            const Cell& cell = kCellOrder[i];
-            line[i] = strip.At(cell.column - x0, cell.row - y0) ? options.colour : options.background;
-        }
-        for (int h = 0; h < options.hold; ++h)
-            frames.push_back(line);
+    frames.reserve(static_cast<std::size_t>(FrameCount()));
+    for (int p = 0; p < positions_; ++p) {
+        frames.push_back(Frame(p * hold_));
+        for (int h = 1; h < hold_; ++h)
+            frames.push_back(frames.back());
     }
     return frames;
+}
+
+std::vector<std::string> MakeBanner(const BitmapFont& font, const BannerOptions& options)
+{
+    return Banner(font, options).Frames();
 }
 
 } // namespace nightglow::compose

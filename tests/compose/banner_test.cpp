@@ -160,8 +160,32 @@ TEST(Banner, holdRepeatsEveryPosition)
     const auto once = MakeBanner(Small(), {.text = "HI"});
     const auto held = MakeBanner(Small(), {.text = "HI", .hold = 4});
     ASSERT_EQ(held.size(), once.size() * 4);
-    for (std::size_t k = 0; k < held.size(); ++k)
+    const Banner banner(Small(), {.text = "HI", .hold = 4});
+    ASSERT_EQ(banner.FrameCount(), static_cast<int>(held.size()));
+    for (std::size_t k = 0; k < held.size(); ++k) {
         ASSERT_EQ(held[k], once[k / 4]);
+        ASSERT_EQ(banner.Frame(static_cast<int>(k)), held[k]); // one frame made alone is the same
+    }
+}
+
+// The import's cap on frames holds for banners too, and is checked before any frame is made.
+TEST(Banner, moreFramesThanAnImportMayMakeAreRefused)
+{
+    // Each further W of the small face moves the text five lights further.
+    const int one = Banner(Small(), {.text = "W"}).FrameCount();
+    const int most = (kMaxImportFrames - one) / 5 + 1;
+    EXPECT_EQ(Banner(Small(), {.text = std::string(static_cast<std::size_t>(most), 'W')}).FrameCount(),
+              one + 5 * (most - 1));
+    try {
+        MakeBanner(Small(), {.text = std::string(static_cast<std::size_t>(most + 1), 'W')});
+        ADD_FAILURE() << "made";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The banner would make " + std::to_string(one + 5 * most) + " frames, more than the 200000 allowed");
+    }
+    // Held, the same text's frames are counted ten times.
+    EXPECT_THROW(Banner(Small(), {.text = std::string(static_cast<std::size_t>(most / 10), 'W'), .hold = 10}),
+                 Error);
 }
 
 TEST(Banner, refusesWhatIsNoLampAndHoldsOutsideOneToTen)
