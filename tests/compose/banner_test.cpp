@@ -1,8 +1,13 @@
 #include "compose/banner.h"
 #include "core/error.h"
 #include "core/grid.h"
+#include "tests/support/psf_font.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 namespace nightglow::compose {
 namespace {
@@ -35,6 +40,72 @@ const BitmapFont& Small()
 {
     static const BitmapFont font = LoadFont("small");
     return font;
+}
+
+// One pixel wide, so a text's width is its number of characters: "I" is lit in rows 1 … 3
+// of 5, a blank is dark.
+const BitmapFont& Thin()
+{
+    static const BitmapFont font = [] {
+        char path[] = "/tmp/nightglow-thin-XXXXXX";
+        const int fd = ::mkstemp(path);
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+        test_support::WritePsf2Font(path, 1, 5, {{"I", {"", "#", "#", "#"}}, {" ", {}}});
+        BitmapFont loaded = BitmapFont::Load(path);
+        std::filesystem::remove(path);
+        return loaded;
+    }();
+    return font;
+}
+
+// A dark grid with columns from … to lit in each of `rows`.
+std::vector<std::string> Lit(std::vector<std::string> picture, std::initializer_list<int> rows, int from, int to)
+{
+    for (int r : rows)
+        for (int c = from; c <= to; ++c)
+            picture[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = '#';
+    return picture;
+}
+
+const std::vector<std::string> kDark(kGridRows, std::string(kGridColumns, '.'));
+
+TEST(Banner, textAsWideAsTheGridStaysOneLine)
+{
+    const std::string text = "IIIIIIIIII IIIIIIIIII IIIIIIIIII IIIIIIII"; // 41 pixels
+    const auto frames = MakeBanner(Thin(), {.text = text, .motion = Motion::still});
+    ASSERT_EQ(frames.size(), 1u);
+    std::vector<std::string> expected = kDark;
+    for (int r : {8, 9, 10})
+        for (std::size_t c = 0; c < text.size(); ++c)
+            expected[static_cast<std::size_t>(r)][c] = text[c] == 'I' ? '#' : '.';
+    EXPECT_EQ(Picture(frames.front()), expected);
+}
+
+TEST(Banner, brokenLinesAreCentredWithoutTheBlankAtTheBreak)
+{
+    // 29 and 13 pixels: margins of 6 and 14 columns; rows 6 … 8 and 11 … 13.
+    const auto frames =
+        MakeBanner(Thin(), {.text = std::string(29, 'I') + " " + std::string(13, 'I'), .motion = Motion::still});
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(Picture(frames.front()), Lit(Lit(kDark, {6, 7, 8}, 6, 34), {11, 12, 13}, 14, 26));
+}
+
+TEST(Banner, upwardScrollRunsFromTheFirstLitRowEnteringToTheLastLeaving)
+{
+    struct Case {
+        const char* text;
+        std::size_t frames; // lit rows, then the grid's 20 rows to cross
+    };
+    for (const Case& c : {Case{"III", 3 + 20}, Case{"I\nI", 8 + 20}}) {
+        SCOPED_TRACE(c.text);
+        const auto frames = MakeBanner(Thin(), {.text = c.text, .motion = Motion::up});
+        ASSERT_EQ(frames.size(), c.frames);
+        const int width = c.text == std::string("III") ? 3 : 1;
+        EXPECT_EQ(Picture(frames.front()), Lit(kDark, {19}, 20 - width / 2, 20 + width / 2));
+        EXPECT_EQ(Picture(frames[frames.size() - 2]), Lit(kDark, {0}, 20 - width / 2, 20 + width / 2));
+        EXPECT_EQ(Picture(frames.back()), kDark);
+    }
 }
 
 TEST(Banner, hiScrollsInAtTheRightAndOutAtTheLeft)
