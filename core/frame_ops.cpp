@@ -44,7 +44,8 @@ std::size_t ReplaceLetter(std::span<char> line, char from, char to, std::span<st
     const std::span<char> cells = frame_ops_detail::GridPart(line);
     std::size_t changed = 0;
     for (std::size_t at = 0, word = 0; at < cells.size(); at += 64, ++word) {
-        const std::uint64_t bits = ReplaceInWord(cells.subspan(at, std::min<std::size_t>(64, cells.size() - at)), from, to);
+        const std::uint64_t bits =
+            ReplaceInWord(cells.subspan(at, std::min<std::size_t>(64, cells.size() - at)), from, to);
         if (!marks.empty())
             marks[word] = bits;
         changed += static_cast<std::size_t>(std::popcount(bits));

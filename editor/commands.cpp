@@ -58,7 +58,7 @@ void CommandActions::Add(std::vector<Command> rows)
         } else {
             editing_.window->addAction(action); // a key of the window without a menu item
         }
-        QObject::connect(action, &QAction::triggered, editing_.window, [this, &command] { Guarded(command); });
+        QObject::connect(action, &QAction::triggered, editing_.window, [this, &command] { RunGuarded(command); });
         actions_[name] = action;
     }
 }
@@ -76,10 +76,10 @@ const Command& CommandActions::Row(const std::string& name) const
 
 void CommandActions::Run(const std::string& name)
 {
-    Guarded(rows_.at(name));
+    RunGuarded(rows_.at(name));
 }
 
-void CommandActions::Guarded(const Command& command)
+void CommandActions::RunGuarded(const Command& command)
 {
     platform::Guard(editing_.window, [&] { Execute(command, editing_); });
     afterEach_();

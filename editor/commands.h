@@ -86,7 +86,7 @@ public:
     void Run(const std::string& name);
 
 private:
-    void Guarded(const Command& command);
+    void RunGuarded(const Command& command);
 
     Editing& editing_;
     std::function<QMenu*(Menu)> menus_;

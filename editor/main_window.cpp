@@ -2,14 +2,12 @@
 
 #include "core/frame_codec.h"
 #include "editor/about_box.h"
-#include "editor/banner_dialog.h"
 #include "editor/edit_commands.h"
 #include "editor/form_sizer.h"
 #include "editor/history.h"
 #include "editor/import_command.h"
 #include "editor/picture_commands.h"
 #include "editor/toolbar_glyphs.h"
-#include "editor/view_commands.h"
 #include "platform/guard.h"
 #include "platform/layout_font.h"
 #include "platform/program_icon.h"
@@ -26,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <map>
 
 namespace nightglow::editor {
 
@@ -157,134 +156,33 @@ TForm1::~TForm1()
     qApp->removeEventFilter(this);
 }
 
-std::vector<Command> TForm1::WindowCommands()
-{
-    const auto key = [](QKeyCombination keys) { return QList<QKeySequence>{QKeySequence(keys)}; };
-    // The current frame's line, which Update and Delete may replace.
-    const auto current = [](Editing& e) { return LineRange{e.document.FrameNumber() - 1, 1}; };
-    const auto end = [](Editing& e) { return LineRange{e.document.Frames().Count(), 0}; };
-    return {
-        // File
-        {.name = "New1",
-         .caption = QStringLiteral("&New"),
-         .keys = {QKeySequence::New},
-         .menu = Menu::file,
-         .recording = Recording::document,
-         .run = [this](Editing&) { New1Click(); },
-         .step = QStringLiteral("New")},
-        {.name = "Open1",
-         .caption = QStringLiteral("&Open"),
-         .keys = {QKeySequence::Open},
-         .menu = Menu::file,
-         .run = [this](Editing&) { Open1Click(); }},
-        {.name = "SaveAs1",
-         .caption = QStringLiteral("&Save As"),
-         .keys = key(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-         .menu = Menu::file,
-         .run = [this](Editing&) { SaveAs1Click(); }},
-        {.name = "Import1",
-         .caption = QStringLiteral("&Import…"),
-         .keys = key(Qt::CTRL | Qt::Key_I),
-         .menu = Menu::file,
-         .run = AskAndImport},
-        {.name = "ReopenUnsaved1",
-         .caption = QStringLiteral("Reopen &Unsaved Work"),
-         .menu = Menu::file,
-         .run = [this](Editing&) { ReopenUnsavedWork(); }},
-        {.name = "About1",
-         .caption = QStringLiteral("&About.."),
-         .menu = Menu::file,
-         .run = [this](Editing&) { About1Click(); }},
-        {.name = "Quit1",
-         .caption = QStringLiteral("&Quit"),
-         .keys = key(Qt::CTRL | Qt::Key_Q),
-         .menu = Menu::file,
-         .run = [this](Editing&) { close(); },
-         .separatorBefore = true},
-        // Functions
-        {.name = "Add1",
-         .caption = QStringLiteral("&Add"),
-         .menu = Menu::functions,
-         .recording = Recording::lines,
-         .run = [this](Editing&) { Add1Click(); },
-         .lines = end,
-         .step = QStringLiteral("Add")},
-        {.name = "Update1",
-         .caption = QStringLiteral("&Update"),
-         .menu = Menu::functions,
-         .recording = Recording::lines,
-         .run = [this](Editing&) { UpdateClick(); },
-         .lines = current,
-         .step = QStringLiteral("Update")},
-        // Tools
-        {.name = "TextBanner1",
-         .caption = QStringLiteral("&Text Banner…"),
-         .keys = key(Qt::CTRL | Qt::Key_B),
-         .menu = Menu::tools,
-         .run = RunTextBanner},
-        // The toolbar's own commands and the window's keys (no menu item: the toolbar holds them).
-        {.name = "Delete",
-         .recording = Recording::lines,
-         .run = [this](Editing&) { SpeedButton11Click(); },
-         .lines = current,
-         .step = QStringLiteral("Delete")},
-        {.name = "FirstKey", .keys = key(Qt::Key_Home), .run = [this](Editing&) { SpeedButton4Click(); }},
-        {.name = "PreviousKey", .keys = key(Qt::Key_Left), .run = [this](Editing&) { SpeedButton1Click(); }},
-        {.name = "NextKey", .keys = key(Qt::Key_Right), .run = [this](Editing&) { SpeedButton2Click(); }},
-        {.name = "LastKey", .keys = key(Qt::Key_End), .run = [this](Editing&) { SpeedButton7Click(); }},
-        {.name = "Play", .run = [this](Editing&) { SpeedButton5Click(); }},
-        {.name = "Stop", .run = [this](Editing&) { SpeedButton6Click(); }},
-        // Space, seen by the window before its controls.
-        {.name = "SpaceKey",
-         .recording = Recording::lines,
-         .run = [this](Editing&) { FormKeyUp(Qt::Key_Space); },
-         .lines = end,
-         .step = QStringLiteral("Add")},
-    };
-}
-
-QMenu* TForm1::MenuOf(Menu menu) const
-{
-    switch (menu) {
-    case Menu::none:
-        break;
-    case Menu::file:
-        return fileMenu_;
-    case Menu::functions:
-        return functionsMenu_;
-    case Menu::edit:
-        return EditMenu;
-    case Menu::picture:
-        return PictureMenu;
-    case Menu::view:
-        return viewMenu_;
-    case Menu::tools:
-        return ToolsMenu;
-    }
-    return nullptr;
-}
-
 void TForm1::BuildCommands()
 {
     QMenuBar* bar = menuBar();
-    fileMenu_ = bar->addMenu(QStringLiteral("&File"));
-    functionsMenu_ = bar->addMenu(QStringLiteral("Functions"));
-    EditMenu = bar->addMenu(QStringLiteral("&Edit"));
-    EditMenu->setObjectName(QStringLiteral("EditMenu"));
-    PictureMenu = bar->addMenu(QStringLiteral("&Picture"));
-    PictureMenu->setObjectName(QStringLiteral("PictureMenu"));
-    viewMenu_ = bar->addMenu(QStringLiteral("&View"));
-    viewMenu_->setObjectName(QStringLiteral("View1"));
-    ToolsMenu = bar->addMenu(QStringLiteral("&Tools"));
-    ToolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
+    const auto menu = [bar](const char* title, const char* name) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(title));
+        menu->setObjectName(QLatin1String(name));
+        return menu;
+    };
+    const std::map<Menu, QMenu*> menus{
+        {Menu::file, menu("&File", "")},         {Menu::functions, menu("Functions", "")},
+        {Menu::edit, menu("&Edit", "EditMenu")}, {Menu::picture, menu("&Picture", "PictureMenu")},
+        {Menu::view, menu("&View", "View1")},    {Menu::tools, menu("&Tools", "ToolsMenu")},
+    };
+    EditMenu = menus.at(Menu::edit);
+    PictureMenu = menus.at(Menu::picture);
+    ToolsMenu = menus.at(Menu::tools);
 
-    commands_ = std::make_unique<CommandActions>(
-        *editing_, [this](Menu menu) { return MenuOf(menu); }, [this] { RefreshStatus(); });
+    const auto menuOf = [menus](Menu which) {
+        const auto found = menus.find(which);
+        return found == menus.end() ? nullptr : found->second;
+    };
+    commands_ = std::make_unique<CommandActions>(*editing_, menuOf, [this] { RefreshStatus(); });
     editing_->commands = commands_.get();
     commands_->Add(WindowCommands());
     commands_->Add(EditCommands());
     commands_->Add(PictureCommands());
-    commands_->Add(ViewCommands(*this));
+    commands_->Add(ViewCommands());
 
     const auto action = [this](const char* name) { return commands_->Action(name); };
     New1 = action("New1");

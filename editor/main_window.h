@@ -122,7 +122,7 @@ public:
     void SetZoom(int factor);        // 1 … 4, the window growing to fit; remembered
     void SetOnionSkin(bool on);      // remembered
     PlayPace& Pace() { return pace_; }
-    int Zoom() const;
+    int Zoom() const { return Image2->zoom(); }
     bool OnionSkin() const { return onionSkin_; }
 
     // --- State for the other parts of the program and for tests ------------------------
@@ -177,8 +177,7 @@ protected:
 
 private:
     void BuildCommands();
-    std::vector<Command> WindowCommands(); // the File and Functions menus, the toolbar, the keys
-    QMenu* MenuOf(Menu menu) const;
+    std::vector<Command> WindowCommands(); // window_commands.cpp: File, Functions, Tools, toolbar, keys
     void BuildToolbar(QWidget* client);
     void BuildStatusBar(QWidget* client);
     void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
@@ -186,6 +185,7 @@ private:
     void RepaintSwatch();
 
     // view_commands.cpp
+    std::vector<Command> ViewCommands();
     void BuildViewControls(QVBoxLayout* clientLayout);
     void ApplyViewSettings(); // before the stored placement: the first size fits the view
 
@@ -203,9 +203,6 @@ private:
     std::unique_ptr<History> history_;
     std::unique_ptr<Editing> editing_;
     std::unique_ptr<CommandActions> commands_;
-    QMenu* fileMenu_ = nullptr;
-    QMenu* functionsMenu_ = nullptr;
-    QMenu* viewMenu_ = nullptr;
     Qt::MouseButton strokeButton_ = Qt::NoButton;
     int strokeX_ = 0, strokeY_ = 0; // where the stroke last painted from
 };

@@ -1,6 +1,4 @@
 // The View menu and the pace control: ways of seeing a show that leave the document alone.
-#include "editor/view_commands.h"
-
 #include "core/colors.h"
 #include "core/frame_codec.h"
 #include "core/frame_order.h"
@@ -66,34 +64,34 @@ void PaintOnionSkin(QPainter& painter, Document& document)
 
 } // namespace
 
-std::vector<Command> ViewCommands(TForm1& form)
+std::vector<Command> TForm1::ViewCommands()
 {
     return {
         {.name = "FrameStrip1",
          .caption = QStringLiteral("Frame Strip"),
          .menu = Menu::view,
-         .run = [&form](Editing&) { form.ShowFrameStrip(form.FrameStrip1->isChecked()); },
+         .run = [this](Editing&) { ShowFrameStrip(FrameStrip1->isChecked()); },
          .checkable = true},
         {.name = "ZoomIn1",
          .caption = QStringLiteral("Zoom &In"),
          .keys = {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(QKeySequence::ZoomIn)},
          .menu = Menu::view,
-         .run = [&form](Editing&) { form.SetZoom(form.Zoom() + 1); },
+         .run = [this](Editing&) { SetZoom(Zoom() + 1); },
          .separatorBefore = true},
         {.name = "ZoomOut1",
          .caption = QStringLiteral("Zoom &Out"),
          .keys = {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
          .menu = Menu::view,
-         .run = [&form](Editing&) { form.SetZoom(form.Zoom() - 1); }},
+         .run = [this](Editing&) { SetZoom(Zoom() - 1); }},
         {.name = "ActualSize1",
          .caption = QStringLiteral("&Actual Size"),
          .keys = {QKeySequence(Qt::CTRL | Qt::Key_0)},
          .menu = Menu::view,
-         .run = [&form](Editing&) { form.SetZoom(1); }},
+         .run = [this](Editing&) { SetZoom(1); }},
         {.name = "OnionSkin1",
          .caption = QStringLiteral("Onion Skin"),
          .menu = Menu::view,
-         .run = [&form](Editing&) { form.SetOnionSkin(form.OnionSkin1->isChecked()); },
+         .run = [this](Editing&) { SetOnionSkin(OnionSkin1->isChecked()); },
          .separatorBefore = true,
          .checkable = true},
     };
@@ -191,11 +189,6 @@ void TForm1::ApplyViewSettings()
     OnionSkin1->setChecked(onionSkin_);
     ZoomIn1->setEnabled(zoom < kMaxZoom);
     ZoomOut1->setEnabled(zoom > 1);
-}
-
-int TForm1::Zoom() const
-{
-    return Image2->zoom();
 }
 
 void TForm1::ShowFrameStrip(bool shown)
