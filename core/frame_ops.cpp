@@ -31,8 +31,10 @@ std::vector<std::string> LayOver(const std::vector<std::string>& top, char clear
         const std::string& under = scene[f % scene.size()];
         std::string line(kGridCells, 'A');
         for (std::size_t p = 0; p < line.size(); ++p) {
-            const char letter = p < over.size() ? over[p] : clear;
-            line[p] = letter != clear ? letter : p < under.size() ? under[p] : 'A';
+            if (p < over.size() && over[p] != clear)
+                line[p] = over[p];
+            else if (p < under.size())
+                line[p] = under[p];
         }
         lines.push_back(std::move(line));
     }
