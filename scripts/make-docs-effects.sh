@@ -6,10 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${1:-build}
-compose="$build/compose/nightglow-compose"
-render="$build/render/nightglow-render"
-[ -x "$compose" ] && [ -x "$render" ] || cmake --build "$build" --target nightglow-compose nightglow-render
+source scripts/docs-programs.sh "$@"
 mkdir -p docs/effects
 
 run() {
