@@ -229,6 +229,44 @@ TEST(Ripples, areRingsRoundADarkMiddle)
     EXPECT_LE(farthest - nearest, 2.5);
 }
 
+TEST(Metaballs, areAFewSolidBlobs)
+{
+    // Four balls: never more than four lit regions, each a solid blob with a bright heart.
+    for (const std::string& line : MakeEffect("metaballs", Options(30, 2))) {
+        std::vector<int> region(kGridCells, -1);
+        int regions = 0;
+        for (int start = 0; start < kGridCells; ++start) {
+            if (line[static_cast<std::size_t>(start)] == 'A' || region[static_cast<std::size_t>(start)] >= 0)
+                continue;
+            std::vector<int> todo{start};
+            region[static_cast<std::size_t>(start)] = regions;
+            int size = 0;
+            bool heart = false;
+            while (!todo.empty()) {
+                const Cell cell = CellAt(todo.back());
+                todo.pop_back();
+                ++size;
+                heart = heart || line[static_cast<std::size_t>(StepOf(cell.column, cell.row))] == 'B';
+                for (auto [dc, dr] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int c = cell.column + dc, r = cell.row + dr;
+                    if (c < 0 || c >= kGridColumns || r < 0 || r >= kGridRows)
+                        continue;
+                    const auto at = static_cast<std::size_t>(StepOf(c, r));
+                    if (line[at] != 'A' && region[at] < 0) {
+                        region[at] = regions;
+                        todo.push_back(StepOf(c, r));
+                    }
+                }
+            }
+            ++regions;
+            EXPECT_GE(size, 12);
+            EXPECT_TRUE(heart);
+        }
+        EXPECT_GE(regions, 1);
+        EXPECT_LE(regions, 4);
+    }
+}
+
 TEST(Twinkle, fadesThroughTheDarkerChosenLamps)
 {
     // A red twinkle passes maroon on its way up and down: some light goes G → D → G.
