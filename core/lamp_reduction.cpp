@@ -121,12 +121,14 @@ Span Cover(int cell, double scale, double offset, int pixels)
     return span;
 }
 
-// 4 × 4 ordered-dither thresholds, by DitherCell. Half way between two lamps is the most a
-// colour can be from its nearest, so the thresholds span 0 … ½.
+// 4 × 4 ordered-dither thresholds, by DitherCell, spread evenly over 0 … 1, so a colour a
+// fraction t of the way from its nearest lamp takes the second nearest in t of the lights.
+// Only thresholds under ½ ever switch (no colour lies further than half way), which keeps the
+// mixture even on both sides of the midpoint between two lamps.
 float DitherThreshold(int cell)
 {
     constexpr std::array<int, 16> kBayer{0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
-    return (static_cast<float>(kBayer[static_cast<std::size_t>(cell)]) + 0.5f) / 32.0f;
+    return (static_cast<float>(kBayer[static_cast<std::size_t>(cell)]) + 0.5f) / 16.0f;
 }
 
 } // namespace
