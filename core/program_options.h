@@ -28,7 +28,8 @@ public:
 std::optional<std::string> OptionValue(int argc, char** argv, int& i, std::string_view name);
 
 // A whole decimal number in [low, high]: no sign, no blanks, no trailing text, and no more
-// digits than any bound has, so a long one cannot wrap round into the range.
+// than 10 digits, leading zeros included (as many as the largest int has), so a long one
+// cannot wrap round into the range while "005" still reads as 5.
 int NumberInRange(std::string_view text, int low, int high, const char* what);
 
 // "PROGRAM: PROBLEM" and the usage on standard error; kStatusUsage.
