@@ -15,9 +15,7 @@ inline constexpr int kMaxSeed = 2'147'483'647;
 
 enum class Command { none, text, import, effect, effects };
 
-struct Options {
-    bool help = false;
-    bool version = false;
+struct Options : CommonOptions {
     Command command = Command::none;
     std::string input;  // the text, the picture's path or the effect's name
     std::string output; // a path, or "-" for standard output

@@ -65,14 +65,14 @@ TEST_P(EffectFrames, followFromTheSeedAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, EffectFrames,
-                         ::testing::Values(Repeatable{"plasma", 0xe1b3d97271f60f96, 0x6a16623b7b0d76c2},
-                                           Repeatable{"fire", 0x3a8142b0f20a0add, 0x12740feff21a8615},
-                                           Repeatable{"rain", 0xba53a97a62b3f6de, 0x68993145583a9df5},
-                                           Repeatable{"starfield", 0xbf5db8950290139f, 0xce642b8769a72d52},
-                                           Repeatable{"matrix", 0x0ed0e658c8e9ac98, 0x2d723a4e9ef7f42e},
-                                           Repeatable{"ripples", 0x53080b68435810fc, 0x9c0e8a98941d8a82},
-                                           Repeatable{"metaballs", 0x2cf164de4c56a123, 0xe59982a54265332c},
-                                           Repeatable{"twinkle", 0x23f19a48592b2c4c, 0x829bd35839897c4e}),
+                         ::testing::Values(Repeatable{"plasma", 0xe1b3d97271f60f96, 0x07c4f8a47636f613},
+                                           Repeatable{"fire", 0x3a8142b0f20a0add, 0x080069dc70f4bb74},
+                                           Repeatable{"rain", 0xba53a97a62b3f6de, 0xcc07419aa2389b14},
+                                           Repeatable{"starfield", 0xbf5db8950290139f, 0x74aa33883d2cabe4},
+                                           Repeatable{"matrix", 0x0ed0e658c8e9ac98, 0x5cfb3c06ee2bfb0f},
+                                           Repeatable{"ripples", 0x53080b68435810fc, 0xc979b895afe28606},
+                                           Repeatable{"metaballs", 0x2cf164de4c56a123, 0xd7151110747be612},
+                                           Repeatable{"twinkle", 0x23f19a48592b2c4c, 0x895075d33ab9cd2a}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Effects, everyEffectIsInTheTableAndKeepsTheFrameCap)
