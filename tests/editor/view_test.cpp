@@ -1,12 +1,16 @@
 #include "editor/frame_strip.h"
+#include "editor/history.h"
 #include "editor_fixture.h"
 #include "tests/support/pass_probe.h"
 #include "tests/support/random_frames.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -182,6 +186,42 @@ TEST(FrameThumbnail, showsEachLightInItsLampColour)
     }
 }
 
+// The mean colour of a rectangle of a canvas, each channel rounded down.
+QRgb Mean(const Canvas& canvas, const QRect& box)
+{
+    int red = 0, green = 0, blue = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb pixel = Rgb(canvas.Pixels(x, y));
+            red += qRed(pixel);
+            green += qGreen(pixel);
+            blue += qBlue(pixel);
+        }
+    }
+    const int n = box.width() * box.height();
+    return qRgb(red / n, green / n, blue / n);
+}
+
+// The lights cover 491 × 239 pixels: the last column and row of blocks are 3 pixels wide, not 4.
+TEST(FrameThumbnail, theLastPartialColumnAndRowAverageOnlyTheirOwnPixels)
+{
+    const std::string line = test_support::RandomLine(4);
+    Canvas canvas(kGridMinWidth, kGridMinHeight);
+    DrawBlankGrid(canvas, canvas.Width(), canvas.Height());
+    TColor colour = clBlack;
+    restore_picture(canvas, line, DecodeSettings{0, 0, true}, colour);
+    const QImage thumbnail = FrameThumbnail(line);
+    const auto block = [](int t, int last) { return std::pair{kCellOrigin + 4 * t, t == last ? 3 : 4}; };
+    for (int ty = 0; ty < 60; ++ty) {
+        const auto [y, height] = block(ty, 59);
+        ASSERT_EQ(thumbnail.pixel(122, ty), Mean(canvas, QRect(498, y, 3, height))) << "row " << ty;
+    }
+    for (int tx = 0; tx < 123; ++tx) {
+        const auto [x, width] = block(tx, 122);
+        ASSERT_EQ(thumbnail.pixel(tx, 59), Mean(canvas, QRect(x, 246, width, 3))) << "column " << tx;
+    }
+}
+
 class Strip : public EditorTest {
 public:
     void SetUp() override
@@ -298,6 +338,44 @@ TEST_F(Strip, thumbnailsFollowTheListAndAreMadeOnlyForWhatIsSeen)
     EXPECT_EQ(strip().Model()->Thumbnail(1999), FrameThumbnail(many[1999]));
 }
 
+TEST_F(Strip, thumbnailsAreNumberedFromOne)
+{
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(strip().Model()->index(row).data(Qt::DisplayRole).toString(), QString::number(row + 1));
+}
+
+// Collects what a widget is asked to paint.
+class PaintedRegion : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(Strip, aChangeOfSeveralFramesRepaintsEachOfTheirThumbnails)
+{
+    PaintedRegion recorder;
+    strip().viewport()->installEventFilter(&recorder);
+    const auto allRepainted = [&] {
+        for (int row = 0; row < 5; ++row) {
+            const QRect box = strip().visualRect(strip().Model()->index(row)) & strip().viewport()->rect();
+            if (!box.isEmpty() && !recorder.painted.contains(box))
+                return false;
+        }
+        return true;
+    };
+    strip().viewport()->repaint(); // nothing left pending from before
+    recorder.painted = {};
+    form->ReverseFrames({0, 1, 2, 3, 4});
+    EXPECT_TRUE(QTest::qWaitFor(allRepainted));
+}
+
 TEST_F(Strip, frameCommandsActOnTheSelectedFrames)
 {
     ClickThumbnail(2);
@@ -318,18 +396,46 @@ TEST_F(Strip, frameCommandsActOnTheSelectedFrames)
 struct DropCase {
     const char* name;
     QList<int> rows;
-    int before;
+    int target;   // the row dropped on
+    double along; // where across that thumbnail, 0 its left edge and 1 its right
     const char* order; // the letters of the five frames afterwards
     int label;
     friend void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class StripDrop : public Strip, public ::testing::WithParamInterface<DropCase> {};
+class StripDragging : public Strip {
+public:
+    // Drops what a drag of the selected thumbnails carries at that point of the strip.
+    void Drop(const QMimeData& data, int target, double along)
+    {
+        const QModelIndex index = strip().Model()->index(target);
+        strip().scrollTo(index);
+        const QRect box = strip().visualRect(index);
+        const QPointF at(box.left() + box.width() * along, box.center().y());
+        QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Qt delivers drop events only while a drag runs, and the headless platform runs none:
+        // the event goes to the handler itself.
+        struct Access : FrameStrip {
+            using FrameStrip::dropEvent;
+        };
+        (strip().*&Access::dropEvent)(&drop);
+    }
+    std::unique_ptr<QMimeData> Dragged() const
+    {
+        return std::unique_ptr<QMimeData>(strip().Model()->mimeData(strip().selectionModel()->selectedIndexes()));
+    }
+};
+
+class StripDrop : public StripDragging, public ::testing::WithParamInterface<DropCase> {};
 
 TEST_P(StripDrop, droppedThumbnailsMoveTheirFrames)
 {
     const DropCase& c = GetParam();
-    emit strip().moveRequested(c.rows, c.before);
+    ClickThumbnail(c.rows.front() + 1);
+    for (int row : c.rows.sliced(1))
+        ClickThumbnail(row + 1, Qt::ControlModifier);
+    ASSERT_EQ(strip().SelectedRows(), c.rows);
+    Drop(*Dragged(), c.target, c.along);
     std::string order;
     for (const std::string& line : Lines())
         order += line[0];
@@ -343,11 +449,23 @@ TEST_P(StripDrop, droppedThumbnailsMoveTheirFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, StripDrop,
-                         ::testing::Values(DropCase{"firstToTheEnd", {0}, 5, "CDEFB", 5},
-                                           DropCase{"lastTwoToTheFront", {3, 4}, 0, "EFBCD", 1},
-                                           DropCase{"twoApartIntoTheMiddle", {1, 3}, 3, "BDCEF", 3},
-                                           DropCase{"ontoItself", {2}, 2, "BCDEF", 3}),
+                         ::testing::Values(DropCase{"firstToTheEnd", {0}, 4, 0.75, "CDEFB", 5},
+                                           DropCase{"lastTwoToTheFront", {3, 4}, 0, 0.25, "EFBCD", 1},
+                                           DropCase{"twoApartIntoTheMiddle", {1, 3}, 3, 0.25, "BDCEF", 3},
+                                           DropCase{"leftHalfLandsBefore", {0}, 2, 0.4, "CBDEF", 2},
+                                           DropCase{"rightHalfLandsAfter", {0}, 2, 0.6, "CDBEF", 3},
+                                           DropCase{"ontoItself", {2}, 2, 0.25, "BCDEF", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StripDragging, framesDraggedFromElsewhereAreRefused)
+{
+    ClickThumbnail(1);
+    auto other = Dragged();
+    other->setData(QStringLiteral("application/x-nightglow-frame-rows"), "another strip");
+    Drop(*other, 3, 0.25);
+    EXPECT_EQ(Lines(), scene);
+    EXPECT_EQ(form->history().Stack().count(), 1) << "only the Open";
+}
 
 } // namespace
 } // namespace nightglow::editor::testing
