@@ -376,6 +376,32 @@ TEST_F(Strip, aChangeOfSeveralFramesRepaintsEachOfTheirThumbnails)
     EXPECT_TRUE(QTest::qWaitFor(allRepainted));
 }
 
+TEST_F(Strip, undoAndRedoKeepTheCurrentFrameHighlightedAndInView)
+{
+    std::vector<std::string> many;
+    for (unsigned i = 0; i < 30; ++i)
+        many.push_back(test_support::RandomLine(i));
+    EditorTest::OpenScene(WriteScene(QStringLiteral("many.ngq"), many));
+    const auto expectFollowed = [&](const char* label) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(Label(), label);
+        EXPECT_EQ(Current(), Label().toInt());
+        // Its middle, at least: at the end of the strip the view leaves its last pixel out.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return strip().viewport()->rect().contains(strip().visualRect(strip().currentIndex()).center()); }))
+            << "in view";
+    };
+    Click(form->SpeedButton7);
+    Click(form->SpeedButton3); // frame 31 added
+    form->Undo1->trigger();
+    expectFollowed("30");
+    form->Redo1->trigger();
+    expectFollowed("31");
+    Click(form->SpeedButton10); // New empties the strip
+    form->Undo1->trigger();
+    expectFollowed("31");
+}
+
 TEST_F(Strip, frameCommandsActOnTheSelectedFrames)
 {
     ClickThumbnail(2);
