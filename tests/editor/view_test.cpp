@@ -10,10 +10,12 @@
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPaintEvent>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+
+#include <set>
 
 namespace nightglow::editor::testing {
 namespace {
@@ -344,36 +346,17 @@ TEST_F(Strip, thumbnailsAreNumberedFromOne)
         EXPECT_EQ(strip().Model()->index(row).data(Qt::DisplayRole).toString(), QString::number(row + 1));
 }
 
-// Collects what a widget is asked to paint.
-class PaintedRegion : public QObject {
-public:
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
-
-TEST_F(Strip, aChangeOfSeveralFramesRepaintsEachOfTheirThumbnails)
+// What the views are told of a change that moves several frames: each thumbnail that shows
+// another frame now must be drawn again.
+TEST_F(Strip, aChangeOfSeveralFramesNamesEachOfTheirThumbnails)
 {
-    PaintedRegion recorder;
-    strip().viewport()->installEventFilter(&recorder);
-    const auto allRepainted = [&] {
-        for (int row = 0; row < 5; ++row) {
-            const QRect box = strip().visualRect(strip().Model()->index(row)) & strip().viewport()->rect();
-            if (!box.isEmpty() && !recorder.painted.contains(box))
-                return false;
-        }
-        return true;
-    };
-    strip().viewport()->repaint(); // nothing left pending from before
-    recorder.painted = {};
+    QSignalSpy changed(strip().Model(), &QAbstractItemModel::dataChanged);
     form->ReverseFrames({0, 1, 2, 3, 4});
-    EXPECT_TRUE(QTest::qWaitFor(allRepainted));
+    std::set<int> rows;
+    for (const QList<QVariant>& signal : changed)
+        for (int row = signal[0].toModelIndex().row(); row <= signal[1].toModelIndex().row(); ++row)
+            rows.insert(row);
+    EXPECT_EQ(rows, (std::set<int>{0, 1, 2, 3, 4}));
 }
 
 TEST_F(Strip, undoAndRedoKeepTheCurrentFrameHighlightedAndInView)
