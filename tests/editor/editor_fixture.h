@@ -4,6 +4,7 @@
 #include "core/grid.h"
 #include "editor/main_window.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/store_fixture.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ public:
     static int CellIndex(int column, int row) { return column * kGridRows + row; }
 
     QTemporaryDir dir;
+    std::optional<ScopedEnv> stateHome; // the test's own, for as long as it runs
     test_support::ScriptedDialogs dialogs;
     test_support::DialogsInstalled installed{dialogs};
     std::unique_ptr<TForm1> form;
