@@ -138,4 +138,20 @@ std::vector<std::string> EditorTest::OpenFiveFrames()
     return lines;
 }
 
+void EditorTest::OpenFilledScene(const QString& name, const std::string& letters)
+{
+    for (char letter : letters)
+        filledScene.push_back(Filled(letter));
+    OpenScene(WriteScene(name, filledScene));
+}
+
+int EditorTest::ShownFrame() const
+{
+    const std::string picture = Picture();
+    for (std::size_t i = 0; i < filledScene.size(); ++i)
+        if (picture == filledScene[i])
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
 } // namespace nightglow::editor::testing

@@ -59,21 +59,7 @@ public:
         EditorTest::TearDown();
     }
 
-    void OpenScene(const std::string& letters)
-    {
-        for (char letter : letters)
-            scene.push_back(Filled(letter));
-        EditorTest::OpenScene(WriteScene(QStringLiteral("paced.ngq"), scene));
-    }
-
-    int ShownFrame() const
-    {
-        const std::string picture = Picture();
-        for (std::size_t i = 0; i < scene.size(); ++i)
-            if (picture == scene[i])
-                return static_cast<int>(i) + 1;
-        return 0;
-    }
+    void OpenScene(const std::string& letters) { OpenFilledScene(QStringLiteral("paced.ngq"), letters); }
 
     // Plays until `until` on the clock, then presses Stop; returns each frame drawn with the
     // time it was drawn, `during` running in every wait before that.
@@ -108,7 +94,6 @@ public:
 
     DrivenClock clock;
     test_support::PassProbe probe;
-    std::vector<std::string> scene;
 };
 
 TEST_F(PacedPlayback, drawsOneFramePerIntervalNoneSkippedNoneEarly)
