@@ -192,34 +192,15 @@ private:
     std::string path_;
 };
 
-std::string Little32(std::uint32_t value)
-{
-    std::string bytes;
-    for (int i = 0; i < 4; ++i)
-        bytes += static_cast<char>(value >> (8 * i) & 0xFF);
-    return bytes;
-}
-
-// A PSF 2 font of `count` glyphs, one byte a row, every row of glyph g holding g's low byte;
-// `table`, when given, is its table of characters.
-std::string Psf2(std::uint32_t count, std::uint32_t width, std::uint32_t height, const std::string* table = nullptr)
-{
-    std::string bytes = Little32(0x864AB572u) + Little32(0) + Little32(32) + Little32(table ? 1 : 0)
-        + Little32(count) + Little32(height) + Little32(height) + Little32(width);
-    for (std::uint32_t g = 0; g < count; ++g)
-        bytes += std::string(height, static_cast<char>(g));
-    return table ? bytes + *table : bytes;
-}
-
 TEST(BitmapFont, psf2TableGivesEachGlyphItsCharactersAndNoneOfTheSequences)
 {
     // Glyph 1 is 'A' and 'a' and a sequence "Ab" we do not use; glyph 2 is 'é' and the last entry.
-    const std::string table = "\xFF" "Aa\xFE" "Ab\xFF" "\xC3\xA9\xFF";
-    const FontFile file("table.psf", Psf2(3, 8, 8, &table));
+    const std::vector<std::string> left(8, "#"), second(8, ".#");
+    const FontFile file("table.psf", test_support::Psf2Font(8, 8, {{"", {}}, {"Aa\xFE" "Ab", left}, {"é", second}}));
     const BitmapFont font = BitmapFont::Load(file.Path());
-    EXPECT_EQ(font.Find(U'A').rows, std::vector<std::uint32_t>(8, 0x01000000u));
-    EXPECT_EQ(font.Find(U'a').rows, std::vector<std::uint32_t>(8, 0x01000000u));
-    EXPECT_EQ(font.Find(U'é').rows, std::vector<std::uint32_t>(8, 0x02000000u));
+    EXPECT_EQ(font.Find(U'A').rows, std::vector<std::uint32_t>(8, 0x80000000u));
+    EXPECT_EQ(font.Find(U'a').rows, std::vector<std::uint32_t>(8, 0x80000000u));
+    EXPECT_EQ(font.Find(U'é').rows, std::vector<std::uint32_t>(8, 0x40000000u));
     EXPECT_FALSE(font.Has(U'b'));
     EXPECT_FALSE(font.Has(U'\0'));
 }
@@ -229,9 +210,7 @@ TEST(BitmapFont, psf2TableIsReadInTimeItsLengthNotGlyphsTimesLength)
     // A million empty entries, then padding to near the size limit: searched to the file's end
     // for each entry, this is some 70 TB of scanning (an hour or more); read entry by entry,
     // seconds.
-    const std::uint32_t count = 0x110000;
-    const std::string table(count, '\xFF');
-    const FontFile file("padded.psf", Psf2(count, 1, 1, &table));
+    const FontFile file("padded.psf", test_support::Psf2Font(1, 1, std::vector<test_support::PsfGlyph>(0x110000)));
     ASSERT_EQ(::truncate(file.Path().c_str(), 62 << 20), 0); // the padding costs no disk
     const BitmapFont font = BitmapFont::Load(file.Path());
     EXPECT_EQ(font.Height(), 1);
@@ -241,7 +220,7 @@ TEST(BitmapFont, psf2TableIsReadInTimeItsLengthNotGlyphsTimesLength)
 TEST(BitmapFont, refusesWhatIsNoFontInWordsAndNeverWaitsForAWriter)
 {
     const FontFile noRows("no-rows.psf", std::string("\x36\x04\x00\x00", 4) + std::string(256, '\0'));
-    const FontFile noColumns("no-columns.psf", Psf2(1, 0, 8));
+    const FontFile noColumns("no-columns.psf", test_support::Psf2Font(0, 8, {{"A", {}}}));
     const FontFile fifo("fifo.psf", "");
     std::filesystem::remove(fifo.Path());
     ASSERT_EQ(::mkfifo(fifo.Path().c_str(), 0600), 0); // a blocking open waits for a writer for good
@@ -267,8 +246,8 @@ TEST(BitmapFont, refusesWhatIsNoFontInWordsAndNeverWaitsForAWriter)
 
 TEST(BitmapFont, aPathIsBytesWhateverItsEncoding)
 {
-    const FontFile file("latin1-\xE9.psf", Psf2(256, 8, 8));
-    EXPECT_EQ(LoadFont(file.Path()).Find(U'\x41').rows, std::vector<std::uint32_t>(8, 0x41000000u));
+    const FontFile file("latin1-\xE9.psf", test_support::Psf2Font(8, 8, {{"A", std::vector<std::string>(8, "#")}}));
+    EXPECT_EQ(LoadFont(file.Path()).Find(U'A').rows, std::vector<std::uint32_t>(8, 0x80000000u));
 }
 
 TEST(DecodeUtf8, readsEveryLengthAndReplacesWhatIsNoCharacter)
