@@ -1,26 +1,16 @@
 #include "compose/compose.h"
 
 #include "compose/options.h"
-#include "core/atomic_file.h"
 #include "core/error.h"
+#include "core/frame_list.h"
+#include "core/frame_ops.h"
 #include "core/scene_file.h"
 
 #include <cstdio>
-#include <new>
 
 namespace nightglow::compose {
 
 namespace {
-
-int Usage(const std::string& problem)
-{
-    return ReportUsage(kProgramName, problem, UsageText());
-}
-
-int Fail(const std::string& message)
-{
-    return ReportFailure(kProgramName, message);
-}
 
 void WriteScene(const std::vector<std::string>& lines, const std::string& output)
 {
@@ -34,39 +24,56 @@ void WriteScene(const std::vector<std::string>& lines, const std::string& output
         throw Error("Stream write error");
 }
 
+// The frames of the scene a text or a picture is laid over.
+std::vector<std::string> SceneToLayOver(const std::string& path)
+{
+    FrameList scene;
+    scene.LoadFromFile(path);
+    if (scene.Count() == 0)
+        throw Error("The scene " + path + " has no frames");
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(scene.Count()));
+    for (int i = 0; i < scene.Count(); ++i)
+        lines.emplace_back(scene.Get(i));
+    return lines;
+}
+
+std::vector<std::string> MakeText(const Options& options)
+{
+    BannerOptions banner = options.banner;
+    if (options.over.empty())
+        return MakeBanner(LoadFont(options.font), banner);
+    // A background asked for covers the scene; otherwise any lamp but the text's marks where
+    // the scene shows.
+    char clear = '\0';
+    if (options.clearBackground)
+        clear = banner.background = banner.colour == 'A' ? 'B' : 'A';
+    return LayOver(MakeBanner(LoadFont(options.font), banner), clear, SceneToLayOver(options.over));
+}
+
+std::vector<std::string> MakePicture(const Options& options)
+{
+    auto lines = *ImportPicture(options.input, options.import);
+    if (options.over.empty())
+        return lines;
+    return LayOver(lines, 'A', SceneToLayOver(options.over)); // black and transparent alike
+}
+
 } // namespace
 
 int Main(int argc, char** argv)
 {
-    Options options;
-    try {
-        options = ParseOptions(argc, argv);
-    } catch (const UsageError& e) {
-        return Usage(e.what());
-    }
-    if (options.help) {
-        std::fputs(HelpText().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("%s %s\n", kProgramName, NIGHTGLOW_VERSION);
-        return 0;
-    }
-
-    IgnoreFileSizeLimitSignal();
-    try {
-        std::vector<std::string> lines;
-        if (options.command == Command::text)
-            lines = MakeBanner(LoadFont(options.font), options.banner);
-        else
-            lines = *ImportPicture(options.input, options.import);
+    const ProgramTexts program{kProgramName, NIGHTGLOW_VERSION, UsageText(), HelpText};
+    return RunProgram(program, argc, argv, ParseOptions, [](const Options& options) {
+        if (options.command == Command::effects) {
+            std::fputs(EffectList().c_str(), stdout);
+            return;
+        }
+        const std::vector<std::string> lines = options.command == Command::text ? MakeText(options)
+            : options.command == Command::import                               ? MakePicture(options)
+                                                                               : MakeEffect(options.input, options.effect);
         WriteScene(lines, options.output);
-    } catch (const Error& e) {
-        return Fail(e.what());
-    } catch (const std::bad_alloc&) {
-        return Fail("Out of memory");
-    }
-    return 0;
+    });
 }
 
 } // namespace nightglow::compose

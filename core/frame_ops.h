@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nightglow {
 
@@ -133,5 +134,12 @@ void PutLetter(std::span<char> line, std::span<const std::uint64_t> marks, char 
 
 // A picture with every light in one colour: 820 times `letter`.
 std::string FilledLine(char letter);
+
+// `top` laid over `scene`, frame by frame: a light of `top` shows unless it is `clear` (or
+// missing from a short line); there the scene's light shows, black where the scene's line is
+// short. Every line made has the grid's 820 letters. There are as many frames as the longer
+// of the two has, the shorter repeated from its start; with either empty, none.
+std::vector<std::string> LayOver(const std::vector<std::string>& top, char clear,
+                                 const std::vector<std::string>& scene);
 
 } // namespace nightglow

@@ -57,11 +57,13 @@ const std::array<Lab, kLamps.size()>& LampLabs()
     return labs;
 }
 
-// The nearest lamp, and with `threshold` (0 … 1) the second nearest instead where the colour
-// lies more than `threshold` of the way from the nearest towards it: ordered dithering between
-// the two lamps that bracket the colour. A lamp's own colour lies no way towards any other, so
-// it never changes.
-char NearestToLinear(float r, float g, float b, float threshold = 1.0f)
+constexpr unsigned kAllLamps = (1u << kLamps.size()) - 1;
+
+// The nearest lamp among `candidates` (bit i for the lamp of letter 'A' + i), and with
+// `threshold` (0 … 1) the second nearest instead where the colour lies more than `threshold` of
+// the way from the nearest towards it: ordered dithering between the two lamps that bracket the
+// colour. A lamp's own colour lies no way towards any other, so it never changes.
+char NearestToLinear(float r, float g, float b, float threshold = 1.0f, unsigned candidates = kAllLamps)
 {
     const Lab lab = ToOkLab(r, g, b);
     const auto& lamps = LampLabs();
@@ -70,6 +72,8 @@ char NearestToLinear(float r, float g, float b, float threshold = 1.0f)
     float bestDistance = INFINITY;
     float secondDistance = INFINITY;
     for (std::size_t i = 0; i < lamps.size(); ++i) {
+        if ((candidates >> i & 1) == 0)
+            continue;
         const float dl = lab.l - lamps[i].l;
         const float da = lab.a - lamps[i].a;
         const float db = lab.b - lamps[i].b;
@@ -84,7 +88,7 @@ char NearestToLinear(float r, float g, float b, float threshold = 1.0f)
             secondDistance = distance;
         }
     }
-    if (threshold < 1.0f) {
+    if (threshold < 1.0f && secondDistance < INFINITY) {
         const Lab& n = lamps[best];
         const Lab& m = lamps[second];
         const float el = m.l - n.l, ea = m.a - n.a, eb = m.b - n.b;
@@ -117,7 +121,35 @@ Span Cover(int cell, double scale, double offset, int pixels)
     return span;
 }
 
+// 4 × 4 ordered-dither thresholds, by DitherCell, spread evenly over 0 … 1, so a colour a
+// fraction t of the way from its nearest lamp takes the second nearest in t of the lights.
+// Only thresholds under ½ ever switch (no colour lies further than half way), which keeps the
+// mixture even on both sides of the midpoint between two lamps.
+float DitherThreshold(int cell)
+{
+    constexpr std::array<int, 16> kBayer{0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+    return (static_cast<float>(kBayer[static_cast<std::size_t>(cell)]) + 0.5f) / 16.0f;
+}
+
 } // namespace
+
+LampTable::LampTable(const std::vector<std::uint32_t>& colours, std::string_view lamps, bool dither)
+    : cells_(dither ? kDitherCells : 1)
+{
+    unsigned candidates = lamps.empty() ? kAllLamps : 0;
+    for (char letter : lamps)
+        if (letter >= 'A' && letter < static_cast<char>('A' + kLamps.size()))
+            candidates |= 1u << (letter - 'A');
+    if (candidates == 0)
+        candidates = 1; // black: an unlit lamp
+    const auto& linear = LinearTable();
+    letters_.reserve(colours.size() * static_cast<std::size_t>(cells_));
+    for (const std::uint32_t c : colours) {
+        const float r = linear[c >> 16 & 0xFF], g = linear[c >> 8 & 0xFF], b = linear[c & 0xFF];
+        for (int cell = 0; cell < cells_; ++cell)
+            letters_.push_back(NearestToLinear(r, g, b, dither ? DitherThreshold(cell) : 1.0f, candidates));
+    }
+}
 
 char NearestLampLetter(int red, int green, int blue)
 {
@@ -146,9 +178,6 @@ std::string PictureToLine(const PictureView& picture, PictureFit fit, bool dithe
     const auto area = static_cast<float>(1.0 / (scaleX * scaleY)); // pixels under one light
     const auto& linear = LinearTable();
 
-    // 4 × 4 ordered-dither thresholds.
-    constexpr std::array<int, 16> kBayer{0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
-
     for (int r = 0; r < kGridRows; ++r) {
         const Span rows = Cover(r, scaleY, offsetY, picture.height);
         for (int c = 0; c < kGridColumns; ++c) {
@@ -173,13 +202,7 @@ std::string PictureToLine(const PictureView& picture, PictureFit fit, bool dithe
             sr /= area;
             sg /= area;
             sb /= area;
-            // Thresholds spread evenly over 0 … 1, so a colour a fraction t of the way from its
-            // nearest lamp takes the second nearest in t of the lights. Only thresholds under ½
-            // ever switch (no colour lies further than half way), which keeps the mixture even
-            // on both sides of the midpoint between two lamps.
-            const float threshold = dither
-                ? (static_cast<float>(kBayer[static_cast<std::size_t>((r % 4) * 4 + c % 4)]) + 0.5f) / 16.0f
-                : 1.0f;
+            const float threshold = dither ? DitherThreshold(DitherCell(c, r)) : 1.0f;
             line[static_cast<std::size_t>(StepOf(c, r))] = NearestToLinear(sr, sg, sb, threshold);
         }
     }

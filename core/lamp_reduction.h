@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace nightglow {
 
@@ -10,6 +12,35 @@ namespace nightglow {
 // its hue lines stay straight where CIELAB's bend blue towards purple, and blue, purple and
 // fuchsia are three of our nine lamps; it needs no white point and starts from linear sRGB.
 char NearestLampLetter(int red, int green, int blue);
+
+// Where a light falls in the 4 × 4 ordered-dither pattern: 0 … 15.
+constexpr int DitherCell(int column, int row)
+{
+    return (row % 4) * 4 + column % 4;
+}
+
+// Colours reduced once, ahead of use: a generator that paints with a small set of colours
+// looks up each light's letter instead of searching OKLab for it. The letters are the ones
+// NearestLampLetter and PictureToLine give, taken only from `lamps` (letters; all nine when
+// empty). With `dither`, one letter for each place in the ordered-dither pattern.
+class LampTable {
+public:
+    static constexpr int kDitherCells = 16;
+
+    LampTable(const std::vector<std::uint32_t>& colours /* 0xRRGGBB */, std::string_view lamps, bool dither);
+
+    // The letter of colour `index` at light (column, row).
+    char Letter(std::size_t index, int column, int row) const
+    {
+        const std::size_t cell = cells_ == 1 ? 0 : static_cast<std::size_t>(DitherCell(column, row));
+        return letters_[index * static_cast<std::size_t>(cells_) + cell];
+    }
+    std::size_t Size() const { return letters_.size() / static_cast<std::size_t>(cells_); }
+
+private:
+    int cells_;
+    std::vector<char> letters_;
+};
 
 enum class PictureFit {
     fit,     // the whole picture, black bars where its shape differs from the grid's

@@ -58,12 +58,6 @@ void Document::SetFrameNumber(int number)
     emit frameNumberChanged(number);
 }
 
-void Document::RestoreFrameNumber(int number)
-{
-    frameNumber_ = number;
-    emit frameNumberRestored(number);
-}
-
 void Document::ShowFrame(int number)
 {
     restore_picture(frames_.Get(number - 1));

@@ -53,8 +53,6 @@ public:
     // --- The frame number -----------------------------------------------------------------------
     int FrameNumber() const { return frameNumber_; }
     void SetFrameNumber(int number);
-    // As undo puts it back: shown in the label, without moving the views that follow it.
-    void RestoreFrameNumber(int number);
     void ShowFrame(int number); // frame `number`, 1-based; the list index error if there is none
     // As the navigation commands do: the number first, then the picture when there are frames.
     void GoToFrame(int number);
@@ -75,7 +73,6 @@ public:
 
 signals:
     void frameNumberChanged(int number);
-    void frameNumberRestored(int number);
     void framesChanged();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/looks.h"
 
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -134,6 +135,12 @@ Qt::ItemFlags FrameStripModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
+QByteArray FrameStripModel::DragToken() const
+{
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':'
+        + QByteArray::number(reinterpret_cast<quintptr>(this));
+}
+
 Qt::DropActions FrameStripModel::supportedDropActions() const
 {
     return Qt::MoveAction;
@@ -148,7 +155,7 @@ QMimeData* FrameStripModel::mimeData(const QModelIndexList&) const
 {
     // The rows travel in the strip's selection; the default would encode every thumbnail.
     auto* data = new QMimeData;
-    data->setData(kRowsMimeType, QByteArray());
+    data->setData(kRowsMimeType, DragToken());
     return data;
 }
 
@@ -272,7 +279,7 @@ void FrameStrip::wheelEvent(QWheelEvent* event)
 
 void FrameStrip::dropEvent(QDropEvent* event)
 {
-    if (event->source() != this || !event->mimeData()->hasFormat(kRowsMimeType)) {
+    if (event->mimeData()->data(kRowsMimeType) != model_->DragToken()) { // not dragged from this strip
         event->ignore();
         return;
     }

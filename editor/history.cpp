@@ -261,9 +261,9 @@ void History::Restore(const DocumentState& state)
     state.picture->Restore(document_.Picture());
     document_.SetOutline(state.outline);
     document_.PictureChanged();
-    document_.RestoreFrameNumber(state.frameNumber);
     document_.SetCarried(state.carried);
     lastPicture_ = state.picture;
+    document_.SetFrameNumber(state.frameNumber); // the strip follows the number as after any command
 }
 
 void History::Push(const QString& text, std::unique_ptr<FrameChange> change, DocumentState before, DocumentState after)

@@ -288,10 +288,9 @@ void TForm1::BuildStatusBar(QWidget* client)
     CellLabel->setObjectName(QStringLiteral("CellLabel"));
     CellLabel->setGeometry(365, 3, 150, 17);
     Image2->setMouseTracking(true);
-    // The label shows the frame number at every step, undo's included.
-    const auto showNumber = [this](int number) { Label1->setText(QString::number(number)); };
-    connect(document_.get(), &Document::frameNumberChanged, Label1, showNumber);
-    connect(document_.get(), &Document::frameNumberRestored, Label1, showNumber);
+    // The label shows the frame number at every step.
+    connect(document_.get(), &Document::frameNumberChanged, Label1,
+            [this](int number) { Label1->setText(QString::number(number)); });
     connect(document_.get(), &Document::framesChanged, this, &TForm1::RefreshStatus);
     RefreshStatus();
 }

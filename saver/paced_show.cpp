@@ -36,7 +36,7 @@ std::chrono::microseconds PacedShow::Step()
 
 bool PacedShow::Resize(int width, int height)
 {
-    const LentPlacement placement = PlaceLights(width, height);
+    const LightPlacement placement = PlaceLights(width, height);
     if (placement == placement_)
         return false;
     placement_ = placement;

@@ -5,10 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${1:-build}
-compose="$build/compose/nightglow-compose"
-render="$build/render/nightglow-render"
-[ -x "$compose" ] && [ -x "$render" ] || cmake --build "$build" --target nightglow-compose nightglow-render
+source scripts/docs-programs.sh "$@"
 
 "$compose" text 'Nightglow · Ночь · Νύχτα · 夜光' --font unifont --colour yellow -o - |
   "$render" - -o docs/banner.gif --fps 20 --quiet

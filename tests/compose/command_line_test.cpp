@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -57,6 +58,7 @@ protected:
         ASSERT_TRUE(test_support::WriteGif(Path("wide.gif"), 164, 40, palette, {{halves, 20}, {halves, 20}}));
         ASSERT_TRUE(test_support::WriteGif(Path("grey.gif"), 82, 40, palette, {{[](int, int) { return 4; }, 10}}));
         std::ofstream(Path("note.png")) << "not a picture\n";
+        std::ofstream(Path("empty.ngq")) << "";
         ASSERT_EQ(::mkfifo(Path("fifo.png").c_str(), 0600), 0);
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
@@ -127,6 +129,32 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"missingPicture", {"import", "@none.gif", "-o", "@out.ngq"}, 1, "File not found."},
         ErrorCase{"fifoPicture", {"import", "@fifo.png", "-o", "@out.ngq"}, 1, "it is not a regular file."},
         ErrorCase{"notAPicture", {"import", "@note.png", "-o", "@out.ngq"}, 1, "Unsupported image format."},
+        ErrorCase{"noEffect", {"effect", "--frames", "5", "-o", "@out.ngq"}, 2, "no effect given (plasma, fire,"},
+        ErrorCase{"unknownEffect", {"effect", "lava", "--frames", "5", "-o", "@out.ngq"}, 2, "unknown effect 'lava'"},
+        ErrorCase{"noFrameCount", {"effect", "fire", "-o", "@out.ngq"}, 2, "no frame count given"},
+        ErrorCase{"framesZero", {"effect", "fire", "--frames", "0", "-o", "@out.ngq"}, 2,
+                  "invalid frame count '0' (1 to 200000)"},
+        ErrorCase{"framesPastTheCap", {"effect", "fire", "--frames=200001", "-o", "@out.ngq"}, 2,
+                  "invalid frame count '200001'"},
+        ErrorCase{"seedTooLarge", {"effect", "fire", "--frames", "5", "--seed", "2147483648", "-o", "@out.ngq"}, 2,
+                  "invalid seed '2147483648'"},
+        ErrorCase{"speedTooLow", {"effect", "fire", "--frames", "5", "--speed", "0.09", "-o", "@out.ngq"}, 2,
+                  "invalid speed '0.09' (0.1 to 10)"},
+        ErrorCase{"speedTooHigh", {"effect", "fire", "--frames", "5", "--speed=10.01", "-o", "@out.ngq"}, 2,
+                  "invalid speed '10.01'"},
+        ErrorCase{"speedNotANumber", {"effect", "fire", "--frames", "5", "--speed", "1.", "-o", "@out.ngq"}, 2,
+                  "invalid speed '1.'"},
+        ErrorCase{"badLamp", {"effect", "fire", "--frames", "5", "--lamps", "red,,yellow", "-o", "@out.ngq"}, 2,
+                  "invalid lamp ''"},
+        ErrorCase{"tooFewLamps", {"effect", "plasma", "--frames", "5", "--lamps", "red", "-o", "@out.ngq"}, 2,
+                  "the effect plasma takes 2 to 9 lamps"},
+        ErrorCase{"effectOptionForText", {"text", "HI", "--seed", "3", "-o", "@out.ngq"}, 2,
+                  "'--seed' is for effect, not for text"},
+        ErrorCase{"overForEffect", {"effect", "fire", "--frames", "5", "--over", "@x.ngq", "-o", "@out.ngq"}, 2,
+                  "'--over' is for text and import, not for effect"},
+        ErrorCase{"effectsTakesNoName", {"effects", "fire"}, 2, "'effects' takes nothing more"},
+        ErrorCase{"missingScene", {"text", "HI", "--over", "@none.ngq", "-o", "@out.ngq"}, 1, "Cannot open file"},
+        ErrorCase{"emptyScene", {"text", "HI", "--over", "@empty.ngq", "-o", "@out.ngq"}, 1, "has no frames."},
         ErrorCase{"outputFolderMissing",
                   {"text", "HI", "-o", "/nonexistent/out.ngq"},
                   1,
@@ -140,6 +168,9 @@ TEST_F(CommandLine, helpAndVersion)
     EXPECT_THAT(help.out, ::testing::HasSubstr("nightglow-compose text TEXT -o SCENE"));
     for (const char* face : {"small", "medium", "large", "unifont"})
         EXPECT_THAT(help.out, ::testing::HasSubstr(std::string(face) + ": "));
+    EXPECT_THAT(help.out, ::testing::HasSubstr("nightglow-compose effect NAME --frames N -o SCENE"));
+    for (const char* effect : {"plasma", "fire", "rain", "starfield", "matrix", "ripples", "metaballs", "twinkle"})
+        EXPECT_THAT(help.out, ::testing::HasSubstr(std::string("\n  ") + effect + " "));
     const ProgramResult version = Compose({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "nightglow-compose " NIGHTGLOW_PROJECT_VERSION "\n");
@@ -237,6 +268,92 @@ TEST_F(CommandLine, importOptionsFitAndTime)
     };
     EXPECT_EQ(greyLetters(false), 1u);
     EXPECT_GT(greyLetters(true), 1u);
+}
+
+TEST_F(CommandLine, effectsAreListedOneALine)
+{
+    const ProgramResult list = Compose({"effects"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_THAT(list.out, ::testing::StartsWith("plasma     soft waves"));
+    EXPECT_THAT(list.out, ::testing::HasSubstr("\nfire       flames rising from the bottom\n"));
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 8);
+}
+
+TEST_F(CommandLine, effectOptionsReachTheEffect)
+{
+    const auto lines = [](const std::vector<std::string>& extra) {
+        std::vector<std::string> args{"effect", "fire", "--frames", "30", "-o", "-"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ProgramResult result = Compose(args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return SceneLines(result.out);
+    };
+    const auto plain = lines({});
+    ASSERT_EQ(plain.size(), 30u);
+    EXPECT_EQ(lines({"--seed", "1"}), plain); // the default seed
+    EXPECT_NE(lines({"--seed", "2"}), plain);
+    EXPECT_NE(lines({"--speed", "2.5"}), plain);
+    EXPECT_EQ(lines({"--speed", "1.00"}), plain);
+    EXPECT_NE(lines({"--dither"}), plain);
+    std::set<char> used;
+    for (const std::string& line : lines({"--lamps", "red,Yellow,G"}))
+        used.insert(line.begin(), line.end());
+    EXPECT_EQ(used, (std::set<char>{'A', 'C', 'D', 'G'}));
+}
+
+TEST_F(CommandLine, effectPipesIntoTheRenderer)
+{
+    const std::string gif = Path("fire.gif");
+    const ProgramResult piped = test_support::RunProgram(
+        "/bin/sh", {"-c", "\"$0\" effect fire --frames 12 -o - | \"$1\" - -o \"$2\" --quiet", NIGHTGLOW_COMPOSE_PROGRAM,
+                    NIGHTGLOW_RENDER_PROGRAM, gif});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    int error = 0;
+    GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(DGifSlurp(file), GIF_OK);
+    EXPECT_EQ(file->ImageCount, 12);
+    DGifCloseFile(file, &error);
+}
+
+// Text and pictures over a scene: the scene shows where they are clear, the shorter repeats.
+TEST_F(CommandLine, textAndPicturesLieOverAScene)
+{
+    // Three frames, the first two short (the lights past their end are black).
+    std::ofstream(Path("under.ngq"), std::ios::binary) << std::string(100, 'E') << "\r\n"
+                                                       << std::string(5, 'F') << "\r\n"
+                                                       << std::string(kGridCells, 'I') << "\r\n";
+    const ProgramResult text =
+        Compose({"text", "HI", "--font", "small", "--colour", "white", "--over", Path("under.ngq"), "-o", "-"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const auto over = SceneLines(text.out);
+    ASSERT_EQ(over.size(), 50u); // the banner is the longer
+    for (std::size_t f = 0; f < over.size(); ++f) {
+        ASSERT_EQ(over[f].size(), static_cast<std::size_t>(kGridCells));
+        const std::set<char> used(over[f].begin(), over[f].end());
+        const std::set<char> scene = f % 3 == 0 ? std::set<char>{'A', 'B', 'E'}
+            : f % 3 == 1                        ? std::set<char>{'A', 'B', 'F'}
+                                                : std::set<char>{'B', 'I'};
+        EXPECT_TRUE(std::includes(scene.begin(), scene.end(), used.begin(), used.end())) << "frame " << f;
+    }
+    EXPECT_EQ(over[19].substr(0, 5), "FFFFF"); // the text is in the middle rows
+    EXPECT_NE(over[19].find('B'), std::string::npos);
+
+    // An asked-for background covers the scene.
+    const ProgramResult covered = Compose(
+        {"text", "HI", "--font", "small", "--background", "red", "--over", Path("under.ngq"), "-o", "-"});
+    ASSERT_EQ(covered.status, 0) << covered.err;
+    EXPECT_EQ(SceneLines(covered.out)[2].find('I'), std::string::npos);
+
+    // The picture (four frames) is longer than the scene: the scene repeats under its black.
+    const ProgramResult picture = Compose({"import", Path("wide.gif"), "--over", Path("under.ngq"), "-o", "-"});
+    ASSERT_EQ(picture.status, 0) << picture.err;
+    const auto framed = SceneLines(picture.out);
+    ASSERT_EQ(framed.size(), 4u);
+    EXPECT_EQ(framed[0][static_cast<std::size_t>(StepOf(0, 0))], 'E'); // above the fitted picture
+    EXPECT_EQ(framed[0][static_cast<std::size_t>(StepOf(0, 10))], 'D'); // the picture's red
+    EXPECT_EQ(framed[2][static_cast<std::size_t>(StepOf(0, 0))], 'I');
+    EXPECT_EQ(framed[3][static_cast<std::size_t>(StepOf(0, 0))], 'E'); // the scene again
 }
 
 TEST_F(CommandLine, failureLeavesAnExistingSceneAsItWas)

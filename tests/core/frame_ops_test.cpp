@@ -141,5 +141,38 @@ TEST(LineOps, replaceLetterMarksWhatPutLetterTakesBack)
     }
 }
 
+// Scenes of one letter a frame are enough to see which frame went where.
+std::vector<std::string> Frames(std::string_view letters, std::size_t length = kGridCells)
+{
+    std::vector<std::string> lines;
+    for (char letter : letters)
+        lines.emplace_back(length, letter);
+    return lines;
+}
+
+TEST(LayOver, showsTheSceneWhereTheTopIsClearAndRepeatsTheShorter)
+{
+    std::vector<std::string> top = Frames("AA");
+    top[0][3] = 'D'; // one lit light in the first frame
+    const auto lines = LayOver(top, 'A', Frames("BCEFG"));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], [] { std::string l(kGridCells, 'B'); l[3] = 'D'; return l; }());
+    EXPECT_EQ(lines[1], std::string(kGridCells, 'C'));
+    EXPECT_EQ(lines[2][3], 'D'); // the top's first frame again, over the scene's third
+    EXPECT_EQ(lines[4][3], 'D');
+    EXPECT_EQ(lines[4][4], 'G');
+    // A longer top repeats a shorter scene.
+    EXPECT_EQ(LayOver(Frames("AAA"), 'A', Frames("BC")), Frames("BCB"));
+}
+
+TEST(LayOver, makesWholeLinesFromShortOnesAndNothingFromNothing)
+{
+    // A short scene line is black where it ends; a short top line is clear where it ends.
+    const auto lines = LayOver(Frames("I", 10), 'A', Frames("E", 100));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], std::string(10, 'I') + std::string(90, 'E') + std::string(kGridCells - 100, 'A'));
+    EXPECT_TRUE(LayOver({}, 'A', Frames("B")).empty());
+    EXPECT_TRUE(LayOver(Frames("B"), 'A', {}).empty());
+}
 } // namespace
 } // namespace nightglow

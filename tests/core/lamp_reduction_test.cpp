@@ -149,6 +149,57 @@ TEST(PictureToLine, ditherMixesNeighbouringLampsWhereOneLampWouldDo)
     EXPECT_EQ(rows[0], rows[4]);
 }
 
+// Colours across the whole cube, a light each: 7 levels a channel fill 343 of the 820 lights.
+std::vector<std::uint32_t> Sweep()
+{
+    std::vector<std::uint32_t> colours;
+    for (int r = 0; r < 256; r += 42)
+        for (int g = 0; g < 256; g += 42)
+            for (int b = 0; b < 256; b += 42)
+                colours.push_back(static_cast<std::uint32_t>(r << 16 | g << 8 | b));
+    return colours;
+}
+
+TEST(LampTable, givesTheLettersOfTheSearchItSaves)
+{
+    const std::vector<std::uint32_t> colours = Sweep();
+    // The same colours as a picture of one pixel a light, in cell order.
+    TestPicture picture{kGridColumns, kGridRows, std::vector<std::uint32_t>(kGridCells, 0xFF000000u)};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const Cell cell = CellAt(static_cast<int>(i));
+        picture.pixels[static_cast<std::size_t>(cell.row * kGridColumns + cell.column)] = 0xFF000000u | colours[i];
+    }
+    for (bool dither : {false, true}) {
+        const LampTable table(colours, "", dither);
+        const std::string line = PictureToLine(picture.View(), PictureFit::stretch, dither);
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const Cell cell = CellAt(static_cast<int>(i));
+            SCOPED_TRACE(testing::Message() << std::hex << colours[i] << (dither ? " dithered" : ""));
+            ASSERT_EQ(table.Letter(i, cell.column, cell.row), line[i]);
+            if (!dither) {
+                const std::uint32_t c = colours[i];
+                ASSERT_EQ(table.Letter(i, 0, 0), NearestLampLetter(c >> 16, c >> 8 & 0xFF, c & 0xFF));
+            }
+        }
+    }
+}
+
+TEST(LampTable, keepsToTheLampsItIsGiven)
+{
+    const std::vector<std::uint32_t> colours = Sweep();
+    for (bool dither : {false, true}) {
+        const LampTable table(colours, "DGC", dither);
+        std::set<char> used;
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            for (int cell = 0; cell < 16; ++cell)
+                used.insert(table.Letter(i, cell % 4, cell / 4));
+        EXPECT_EQ(used, (std::set<char>{'C', 'D', 'G'}));
+    }
+    // A lamp's own colour stays itself among others, and is the one choice when it is alone.
+    EXPECT_EQ(LampTable({0xFF0000}, "DG", true).Letter(0, 1, 2), 'D');
+    EXPECT_EQ(LampTable({0x00FF00}, "E", true).Letter(0, 3, 1), 'E');
+}
+
 // Each colour lies a fraction `along` of the way from its nearest lamp to the second nearest
 // in OKLab (worked out apart from the code under test: pure reds lie on the straight line
 // from black through maroon to red, so for them it is the cube root of the ratio of linear
