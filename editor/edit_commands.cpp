@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/frame_codec.h"
 #include "core/grid.h"
+#include "platform/clipboard_text.h"
 #include "platform/guard.h"
 
 #include <QAction>
@@ -331,17 +332,11 @@ void TForm1::InsertFrame()
 
 void TForm1::PasteFrames()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data)
-        return;
-    QByteArray bytes = data->data(QLatin1String(kSceneMime));
-    if (bytes.isEmpty())
-        bytes = data->hasFormat(QStringLiteral("text/plain")) ? data->data(QStringLiteral("text/plain"))
-                                                              : data->text().toUtf8();
-    if (bytes.size() > kPasteLimit)
+    const std::optional<QByteArray> bytes = platform::ClipboardText(kSceneMime, kPasteLimit);
+    if (!bytes)
         throw Error("The text to paste is larger than 64 MB");
     FrameList lines;
-    lines.LoadFromText(bytes.toStdString());
+    lines.LoadFromText(bytes->toStdString());
     if (lines.Count() == 0)
         return;
     InsertFrames(std::clamp(FrameNumber(), 0, frames_.Count()), std::move(lines), tr("Paste"));
