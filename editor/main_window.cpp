@@ -5,6 +5,7 @@
 #include "editor/form_sizer.h"
 #include "editor/history.h"
 #include "editor/toolbar_glyphs.h"
+#include "editor/unsaved_work.h"
 #include "platform/guard.h"
 #include "platform/layout_font.h"
 #include "platform/program_icon.h"
@@ -272,8 +273,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     Guard(this, [this] { FormClose(); });
-    KeepUnsavedWork();
-    event->accept();
+    if (KeepUnsavedWorkAtClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TForm1::FormCreate()
