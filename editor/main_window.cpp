@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -240,6 +241,8 @@ bool TForm1::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
         Activated();
+    else if (event->type() == QEvent::Show)
+        StartUpUnactivated();
     return QMainWindow::event(event);
 }
 
@@ -249,6 +252,18 @@ void TForm1::Activated()
         return;
     activated_ = true;
     Guard(this, [this] { FormActivate(); });
+    emit startedUp();
+}
+
+// Platform adaptation: some compositors never activate a new window (Wayland ones without a
+// seat, desktops that refuse the focus to windows started from a terminal). Without the
+// start-up the window would stay blank, so it runs shortly after showing when no activation
+// has come by then; a later activation finds it done.
+void TForm1::StartUpUnactivated()
+{
+    constexpr int kActivationWaitMs = 500;
+    if (!activated_)
+        QTimer::singleShot(kActivationWaitMs, this, &TForm1::Activated);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

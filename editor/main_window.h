@@ -134,6 +134,8 @@ public:
 signals:
     // The frame number label changed; the frame list tells its listener itself.
     void frameNumberChanged();
+    // The start-up drawing of the first activation is done.
+    void startedUp();
 
 public:
     // --- State for the other parts of the program and for tests ------------------------
@@ -145,6 +147,7 @@ public:
     // What happens when the window becomes the program's focused form. The start-up
     // drawing runs on the first activation only; later ones would wipe the document.
     void Activated();
+    void StartUpUnactivated(); // when the window is shown: the start-up even if never activated
 
     // --- Making shows: added beside the window above (edit_commands.cpp, picture_commands.cpp,
     // drag_painting.cpp, unsaved_work.cpp) ------------------------------------------------
