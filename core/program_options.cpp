@@ -1,6 +1,10 @@
 #include "core/program_options.h"
 
+#include "core/atomic_file.h"
+#include "core/error.h"
+
 #include <cstdio>
+#include <new>
 
 namespace nightglow {
 
@@ -46,13 +50,37 @@ int NumberInRange(std::string_view text, int low, int high, const char* what)
 int ReportUsage(const char* program, const std::string& problem, const char* usage)
 {
     std::fprintf(stderr, "%s: %s\n%s", program, problem.c_str(), usage);
-    return 2;
+    return kStatusUsage;
 }
 
 int ReportFailure(const char* program, const std::string& message)
 {
     std::fprintf(stderr, "%s: %s.\n", program, message.c_str());
-    return 1;
+    return kStatusFailed;
+}
+
+int AnswerHelpOrVersion(const ProgramTexts& program, const CommonOptions& options)
+{
+    if (options.help)
+        std::fputs(program.help().c_str(), stdout);
+    else
+        std::printf("%s %s\n", program.name, program.version);
+    return kStatusDone;
+}
+
+int RunWork(const ProgramTexts& program, const std::function<void()>& work)
+{
+    IgnoreFileSizeLimitSignal();
+    try {
+        work();
+    } catch (const UsageError& e) {
+        return ReportUsage(program.name, e.what(), program.usage);
+    } catch (const Error& e) {
+        return ReportFailure(program.name, e.what());
+    } catch (const std::bad_alloc&) {
+        return ReportFailure(program.name, "Out of memory");
+    }
+    return kStatusDone;
 }
 
 } // namespace nightglow

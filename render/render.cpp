@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "core/error.h"
+#include "core/files.h"
 #include "core/scene_file.h"
 #include "render/frame_painter.h"
 #include "render/gif_animation.h"
@@ -11,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -22,16 +22,6 @@ namespace nightglow::render {
 
 namespace {
 
-int Usage(const std::string& problem)
-{
-    return ReportUsage(kProgramName, problem, UsageText());
-}
-
-int Fail(const std::string& message)
-{
-    return ReportFailure(kProgramName, message);
-}
-
 // What the editor's carried colour holds when frame `first` is shown after the ones before it.
 TColor CarriedBefore(const FrameList& frames, int first)
 {
@@ -39,33 +29,6 @@ TColor CarriedBefore(const FrameList& frames, int first)
     for (int i = 0; i < first - 1; ++i)
         carried = CarriedAfter(frames.Get(i), carried);
     return carried;
-}
-
-// The scene named "-" is standard input, read to its end or its first NUL (where a scene ends).
-FrameList ReadScene(const std::string& scene)
-{
-    FrameList frames;
-    if (scene != "-") {
-        frames.LoadFromFile(scene);
-        return frames;
-    }
-    std::string text;
-    char piece[65536];
-    while (true) {
-        const ssize_t n = ::read(STDIN_FILENO, piece, sizeof piece);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw Error("Cannot open file -");
-        const std::string_view got(piece, static_cast<std::size_t>(n));
-        const auto nul = got.find('\0');
-        text.append(got.substr(0, nul));
-        if (n == 0 || nul != std::string_view::npos)
-            break;
-    }
-    ForEachSceneLine(
-        text, [&](std::size_t offset, std::size_t size) { frames.Add(std::string_view(text).substr(offset, size)); });
-    return frames;
 }
 
 // The file the scene came from, links followed; nothing for a pipe or a terminal.
@@ -142,44 +105,42 @@ void Render(const Options& options, const FrameList& frames, int first, int last
     progress.Finish();
 }
 
+FrameList ReadScene(const std::string& scene, std::size_t maxPipedBytes)
+{
+    FrameList frames;
+    if (scene != "-") {
+        frames.LoadFromFile(scene);
+        return frames;
+    }
+    // Read to its end or its first NUL, where a scene ends.
+    FileBytes text = ReadToEnd(STDIN_FILENO, {.maxBytes = maxPipedBytes, .stopAt = '\0'});
+    if (text.error == EFBIG)
+        throw Error("The scene on standard input is larger than a scene of "
+                    + std::to_string(maxPipedBytes / (kGridCells + 2)) + " frames (" + std::to_string(maxPipedBytes)
+                    + " bytes)");
+    if (!text)
+        throw Error("Cannot open file -");
+    frames.LoadFromText(std::move(text.bytes));
+    return frames;
+}
+
 int Main(int argc, char** argv)
 {
-    Options options;
-    try {
-        options = ParseOptions(argc, argv);
-    } catch (const UsageError& e) {
-        return Usage(e.what());
-    }
-    if (options.help) {
-        std::fputs(HelpText(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("%s %s\n", kProgramName, NIGHTGLOW_VERSION);
-        return 0;
-    }
-
-    // A file-size limit makes the write fail with "Stream write error" instead of killing us.
-    IgnoreFileSizeLimitSignal();
-    try {
+    const ProgramTexts program{kProgramName, NIGHTGLOW_VERSION, UsageText(), HelpText};
+    return RunProgram(program, argc, argv, ParseOptions, [](const Options& options) {
         const FrameList frames = ReadScene(options.scene);
         if (frames.Count() == 0)
-            return Fail("There is nothing to render");
+            throw Error("There is nothing to render");
         const bool onePicture = options.kind == OutputKind::png && !options.pattern;
         const int first = options.first.value_or(1);
         const int last = options.last.value_or(onePicture ? 1 : frames.Count());
         if (last > frames.Count())
-            return Usage("frame " + std::to_string(last) + " is past the end of the scene, which has "
-                         + std::to_string(frames.Count()) + (frames.Count() == 1 ? " frame" : " frames"));
+            throw UsageError("frame " + std::to_string(last) + " is past the end of the scene, which has "
+                             + std::to_string(frames.Count()) + (frames.Count() == 1 ? " frame" : " frames"));
         if (const auto name = OutputOverScene(options, first, last))
-            return Usage("the output '" + *name + "' is the scene file itself");
+            throw UsageError("the output '" + *name + "' is the scene file itself");
         Render(options, frames, first, last);
-    } catch (const Error& e) {
-        return Fail(e.what());
-    } catch (const std::bad_alloc&) {
-        return Fail("Out of memory");
-    }
-    return 0;
+    });
 }
 
 } // namespace nightglow::render

@@ -26,7 +26,14 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nightglow::editor::testing {
 namespace {
@@ -100,6 +107,23 @@ TEST_F(ComposeCommands, bannerDialogShowsWhatItWillMake)
         for (int x = 0; x < preview.width() && !red; ++x)
             red = qRed(preview.pixel(x, y)) > 200 && qGreen(preview.pixel(x, y)) < 60;
     EXPECT_TRUE(red);
+}
+
+TEST_F(ComposeCommands, bannerOfTooManyFramesSaysSoAndOffersNone)
+{
+    BannerDialog dialog(form.get());
+    ChooseData(*dialog.Font, QStringLiteral("unifont"));
+    dialog.Hold->setValue(10);
+    // 2,600 letters eight lights wide, each step held for ten frames: some 208,000 frames.
+    dialog.Text->setText(QString(2600, QLatin1Char('W')));
+    EXPECT_THAT(dialog.Count->text().toStdString(),
+                ::testing::MatchesRegex("The banner would make 2[0-9]{5} frames, more than the 200000 allowed\\."));
+    EXPECT_FALSE(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_TRUE(dialog.Frames().empty());
+    // One step a frame is within the cap: counted, and shown without making them all.
+    dialog.Hold->setValue(1);
+    EXPECT_THAT(dialog.Count->text().toStdString(), ::testing::MatchesRegex("2[0-9]{4} frames"));
+    EXPECT_TRUE(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
 }
 
 TEST_F(ComposeCommands, textBannerFromTheMenuIsOneStepOfUndo)
@@ -201,6 +225,24 @@ TEST_F(ComposeCommands, pictureThatCannotBeReadShowsTheReadersMessageAndChangesN
     EXPECT_EQ(dialogs.errors.front(), QStringLiteral("Cannot import %1: Unsupported image format.").arg(path));
     EXPECT_EQ(Lines(), lines);
     EXPECT_EQ(UndoSteps(), steps);
+
+    // A FIFO is refused at once; a writer lets go of an import that would wait on it for good.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        for (; !done; std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+            if (const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close(fd);
+    });
+    dialogs.pictureAnswers.push_back(fifo);
+    WhenShown<ImportDialog>([](ImportDialog& dialog) { dialog.accept(); });
+    form->Import1->trigger();
+    done = true;
+    writer.join();
+    ASSERT_EQ(dialogs.errors.size(), 2);
+    EXPECT_EQ(dialogs.errors.back(), QStringLiteral("Cannot import %1: it is not a regular file.").arg(fifo));
+    EXPECT_EQ(Lines(), lines);
 }
 
 TEST_F(ComposeCommands, longImportCanBeCancelledAndChangesNothing)

@@ -1,5 +1,5 @@
 #include "saver/frame_timer.h"
-#include "saver/lent_placement.h"
+#include "saver/light_placement.h"
 #include "saver/paced_show.h"
 #include "saver/show_run.h"
 #include "saver_fixture.h"
@@ -17,7 +17,7 @@ using testing::Scene;
 
 } // namespace
 
-void PrintTo(const LentPlacement& p, std::ostream* out)
+void PrintTo(const LightPlacement& p, std::ostream* out)
 {
     *out << "(" << p.x << ", " << p.y << ") " << p.width << " x " << p.height << " scale " << p.scale;
 }
@@ -29,7 +29,7 @@ TEST(PlaceLights, centresTheLightsScaledByTheLargestWholeFactorOrDownToFit)
     // The lights cover 491 × 239 pixels.
     struct Case {
         int width, height;
-        LentPlacement placement;
+        LightPlacement placement;
     };
     const Case cases[] = {
         {320, 200, {0, 22, 320, 155, 0}},        // a settings program's preview: scaled down, width decides
@@ -134,6 +134,20 @@ TEST_F(PacedShowTest, everyStepDrawsTheNextFrameInOrderAndWraps)
         EXPECT_EQ(show.frameIndex(), (step + 1) % 3);
     }
     EXPECT_EQ(show.framesStepped(), 7);
+}
+
+// A cell without a letter takes the colour of the cell before it; each frame starts from black,
+// whatever the frame before it ended with.
+TEST_F(PacedShowTest, cellsWithoutALetterCarryColourWithinAFrameOnly)
+{
+    PacedShow show(WriteFile("short.ngq", "BD\r\n\r\nab\r\naB\r\n"), 0);
+    const std::string frames[] = {"BD" + std::string(kGridCells - 2, 'D'), std::string(kGridCells, 'A'),
+                                  std::string(kGridCells, 'A'), "AB" + std::string(kGridCells - 2, 'B')};
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        show.Step();
+        ExpectLightsShow(show.lights(), frames[step % 4]);
+    }
 }
 
 TEST_F(PacedShowTest, anEmptySceneStaysBlackAtTheSamePace)
