@@ -2,6 +2,7 @@
 // redo, the frame commands on a set of frames, the clipboard, the keys, the status bar.
 #include "editor/history.h"
 #include "editor/main_window.h"
+#include "editor/unsaved_work.h"
 
 #include "core/error.h"
 #include "core/frame_codec.h"
@@ -115,6 +116,7 @@ void TForm1::RunKey(int key)
 void TForm1::MarkSaved()
 {
     savedRevision_ = frames_.Revision();
+    unsavedWork_->DocumentChanged(); // a file of work now saved goes
 }
 
 // --- Menus, keys and the status bar ------------------------------------------------------------
@@ -126,13 +128,7 @@ void TForm1::BuildCommandMenus()
     Open1->setShortcut(QKeySequence::Open);
     SaveAs1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     auto* file = qobject_cast<QMenu*>(New1->parent());
-    ReopenUnsaved1 = new QAction(QStringLiteral("Reopen &Unsaved Work"), this);
-    ReopenUnsaved1->setObjectName(QStringLiteral("ReopenUnsaved1"));
-    file->insertAction(About1, ReopenUnsaved1);
-    connect(ReopenUnsaved1, &QAction::triggered, this, [this] {
-        Guard(this, [this] { ReopenUnsavedWork(); });
-        RefreshStatus();
-    });
+    BuildUnsavedWork(file);
     auto* quit = new QAction(QStringLiteral("&Quit"), this);
     quit->setObjectName(QStringLiteral("Quit1"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -206,6 +202,7 @@ void TForm1::BuildStatusBarAdditions()
     CellLabel->setObjectName(QStringLiteral("CellLabel"));
     CellLabel->setGeometry(365, 3, 150, 17);
     Image2->setMouseTracking(true);
+    ShowUnsavedWorkNotice();
     RefreshStatus();
 }
 

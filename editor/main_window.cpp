@@ -5,6 +5,7 @@
 #include "editor/form_sizer.h"
 #include "editor/history.h"
 #include "editor/toolbar_glyphs.h"
+#include "editor/unsaved_work.h"
 #include "platform/guard.h"
 #include "platform/layout_font.h"
 #include "platform/program_icon.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -239,6 +241,8 @@ bool TForm1::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
         Activated();
+    else if (event->type() == QEvent::Show)
+        StartUpUnactivated();
     return QMainWindow::event(event);
 }
 
@@ -248,6 +252,18 @@ void TForm1::Activated()
         return;
     activated_ = true;
     Guard(this, [this] { FormActivate(); });
+    emit startedUp();
+}
+
+// Platform adaptation: some compositors never activate a new window (Wayland ones without a
+// seat, desktops that refuse the focus to windows started from a terminal). Without the
+// start-up the window would stay blank, so it runs shortly after showing when no activation
+// has come by then; a later activation finds it done.
+void TForm1::StartUpUnactivated()
+{
+    constexpr int kActivationWaitMs = 500;
+    if (!activated_)
+        QTimer::singleShot(kActivationWaitMs, this, &TForm1::Activated);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -272,8 +288,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     Guard(this, [this] { FormClose(); });
-    KeepUnsavedWork();
-    event->accept();
+    if (KeepUnsavedWorkAtClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TForm1::FormCreate()

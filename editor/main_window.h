@@ -31,6 +31,7 @@ class FrameStrip;
 class History;
 class TForm2;
 class TFormSizer;
+class UnsavedWork;
 
 // The editor's main window. It owns the document (the frame list) and everything the
 // commands share; the controls are public, as the window's layout names them.
@@ -133,6 +134,8 @@ public:
 signals:
     // The frame number label changed; the frame list tells its listener itself.
     void frameNumberChanged();
+    // The start-up drawing of the first activation is done.
+    void startedUp();
 
 public:
     // --- State for the other parts of the program and for tests ------------------------
@@ -144,6 +147,7 @@ public:
     // What happens when the window becomes the program's focused form. The start-up
     // drawing runs on the first activation only; later ones would wipe the document.
     void Activated();
+    void StartUpUnactivated(); // when the window is shown: the start-up even if never activated
 
     // --- Making shows: added beside the window above (edit_commands.cpp, picture_commands.cpp,
     // drag_painting.cpp, unsaved_work.cpp) ------------------------------------------------
@@ -206,11 +210,12 @@ public:
     void ReplaceColour(TColor from, TColor to, bool allFrames);
     void ReplaceColourAsked(bool allFrames); // asks for the two colours first
 
-    // Unsaved work: written when the window closes with frames changed since the last Open
-    // or Save As, and brought back as the document by File > "Reopen Unsaved Work".
-    static std::string UnsavedWorkPath();
-    void KeepUnsavedWork();
-    void ReopenUnsavedWork();
+    // Unsaved work (unsaved_work.cpp): kept while editing and at closing when the frames
+    // changed since the last Open or Save As; File > "Reopen Unsaved Work" lists what earlier
+    // runs left and brings one back as the document.
+    QLabel* NoticeLabel = nullptr; // over the cell label: unsaved work to reopen, or not kept
+    UnsavedWork& Unsaved() { return *unsavedWork_; }
+    void ReopenUnsavedWork(const std::string& path);
 
 protected:
     bool event(QEvent* event) override;
@@ -226,6 +231,9 @@ private:
     void BuildComposeCommands();
     bool PictureDropEvent(QEvent* event); // true when it took the event
     void BuildStatusBarAdditions();
+    void BuildUnsavedWork(QMenu* file);
+    void ShowUnsavedWorkNotice();
+    bool KeepUnsavedWorkAtClose(); // false: the user was told it failed, the window stays
     void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
     void Image2MouseUp();
     void RunKey(int key);
@@ -264,6 +272,8 @@ private:
     Qt::MouseButton strokeButton_ = Qt::NoButton;
     int strokeX_ = 0, strokeY_ = 0;   // where the stroke last painted from
     std::uint64_t savedRevision_ = 0; // the frame list as last opened or saved
+    std::unique_ptr<UnsavedWork> unsavedWork_;
+    std::uint64_t closeHeldAt_ = UINT64_MAX; // the frames when a close was held for failing to keep them
 };
 
 } // namespace nightglow::editor
