@@ -2,14 +2,13 @@
 
 #include "core/atomic_file.h"
 #include "core/error.h"
-#include "core/scene_file.h"
+#include "core/scene_input.h"
 #include "render/frame_painter.h"
 #include "render/gif_animation.h"
 #include "render/output_file.h"
 #include "render/png_picture.h"
 #include "render/progress.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -39,33 +38,6 @@ TColor CarriedBefore(const FrameList& frames, int first)
     for (int i = 0; i < first - 1; ++i)
         carried = CarriedAfter(frames.Get(i), carried);
     return carried;
-}
-
-// The scene named "-" is standard input, read to its end or its first NUL (where a scene ends).
-FrameList ReadScene(const std::string& scene)
-{
-    FrameList frames;
-    if (scene != "-") {
-        frames.LoadFromFile(scene);
-        return frames;
-    }
-    std::string text;
-    char piece[65536];
-    while (true) {
-        const ssize_t n = ::read(STDIN_FILENO, piece, sizeof piece);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw Error("Cannot open file -");
-        const std::string_view got(piece, static_cast<std::size_t>(n));
-        const auto nul = got.find('\0');
-        text.append(got.substr(0, nul));
-        if (n == 0 || nul != std::string_view::npos)
-            break;
-    }
-    ForEachSceneLine(
-        text, [&](std::size_t offset, std::size_t size) { frames.Add(std::string_view(text).substr(offset, size)); });
-    return frames;
 }
 
 // The file the scene came from, links followed; nothing for a pipe or a terminal.

@@ -1,7 +1,7 @@
 #include "saver/show_run.h"
 
 #include "core/error.h"
-#include "saver/frame_timer.h"
+#include "core/frame_timer.h"
 #include "saver/modes.h"
 #include "saver/paced_show.h"
 #include "saver/settings.h"
