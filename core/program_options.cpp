@@ -43,6 +43,20 @@ int NumberInRange(std::string_view text, int low, int high, const char* what)
     return static_cast<int>(value);
 }
 
+FrameRange ParseFrameRange(std::string_view text, int last)
+{
+    const auto dash = text.find('-');
+    if (dash == std::string_view::npos) {
+        const int frame = NumberInRange(text, 1, last, "frame range");
+        return {frame, frame};
+    }
+    const FrameRange range{NumberInRange(text.substr(0, dash), 1, last, "frame range"),
+                           NumberInRange(text.substr(dash + 1), 1, last, "frame range")};
+    if (range.last < range.first)
+        throw UsageError("invalid frame range '" + std::string(text) + "' (the first frame comes after the last)");
+    return range;
+}
+
 int ReportUsage(const char* program, const std::string& problem, const char* usage)
 {
     std::fprintf(stderr, "%s: %s\n%s", program, problem.c_str(), usage);

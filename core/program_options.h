@@ -25,6 +25,13 @@ std::optional<std::string> OptionValue(int argc, char** argv, int& i, std::strin
 // digits than any bound has, so a long one cannot wrap round into the range.
 int NumberInRange(std::string_view text, int low, int high, const char* what);
 
+// "--frames A-B" or "--frames N": an inclusive, 1-based range of frames up to `last`.
+struct FrameRange {
+    int first;
+    int last;
+};
+FrameRange ParseFrameRange(std::string_view text, int last);
+
 // "PROGRAM: PROBLEM" and the usage on standard error; the status for a usage error, 2.
 int ReportUsage(const char* program, const std::string& problem, const char* usage);
 // "PROGRAM: MESSAGE." on standard error, worded as the error box would show it; status 1.

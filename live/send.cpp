@@ -1,0 +1,194 @@
+#include "live/send.h"
+
+#include "core/error.h"
+#include "core/frame_timer.h"
+#include "core/scene_input.h"
+#include "live/frame_encoder.h"
+#include "live/frame_lights.h"
+#include "live/source_identity.h"
+#include "live/udp_sender.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace nightglow::live {
+
+namespace {
+
+int Usage(const std::string& problem)
+{
+    return ReportUsage(kSendProgramName, problem, SendUsageText());
+}
+
+int Fail(const std::string& message)
+{
+    return ReportFailure(kSendProgramName, message);
+}
+
+// SIGINT and SIGTERM as a descriptor to poll beside the timer; blocked while it lives, so
+// the show decides when to end.
+class StopSignals {
+public:
+    StopSignals()
+    {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        ::sigprocmask(SIG_BLOCK, &set_, &before_);
+        fd_ = ::signalfd(-1, &set_, SFD_NONBLOCK | SFD_CLOEXEC);
+        if (fd_ < 0)
+            throw Error("Cannot watch for signals");
+    }
+    ~StopSignals()
+    {
+        ::close(fd_);
+        ::sigprocmask(SIG_SETMASK, &before_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    sigset_t set_{};
+    sigset_t before_{};
+    int fd_ = -1;
+};
+
+void Print(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+        throw Error("Stream write error");
+}
+
+// A packet's header in words and all its bytes in hex, 16 to a line.
+std::string Readable(const FrameEncoder& encoder, std::span<const std::uint8_t> packet, std::size_t number)
+{
+    std::string text = "  packet " + std::to_string(number) + ": " + encoder.Describe(packet) + " ("
+        + std::to_string(packet.size()) + " bytes)\n";
+    char piece[32];
+    for (std::size_t at = 0; at < packet.size(); ++at) {
+        if (at % 16 == 0) {
+            std::snprintf(piece, sizeof piece, "    %04zx ", at);
+            text += piece;
+        }
+        std::snprintf(piece, sizeof piece, " %02x", packet[at]);
+        text += piece;
+        if (at % 16 == 15 || at + 1 == packet.size())
+            text += '\n';
+    }
+    return text;
+}
+
+} // namespace
+
+int Send(const SendOptions& options, const FrameList& frames)
+{
+    FrameLights lights(options.layout, LightMapping(options.brightness, options.gamma));
+    const e131::Source source = options.target.protocol == Protocol::e131 ? UserSource() : e131::Source{};
+    FrameEncoder encoder(options.target, lights.Lights(), source, options.timeout);
+    const int first = options.frames ? options.frames->first : 1;
+    const int count = options.testPattern ? lights.Lights()
+        : options.frames                  ? options.frames->last - first + 1
+                                          : frames.Count();
+    auto frameAt = [&](int k) {
+        return options.testPattern ? lights.WalkingLight(k) : lights.Frame(frames.Get(first - 1 + k));
+    };
+    Packets packets;
+
+    if (options.dryRun) {
+        Print("packets for " + options.target.Text() + ", " + std::to_string(lights.Lights()) + " lights\n");
+        for (int k = 0; k < count; ++k) {
+            encoder.Encode(frameAt(k), packets);
+            std::string text = "frame " + std::to_string(first + k) + "\n";
+            for (std::size_t p = 0; p < packets.Count(); ++p)
+                text += Readable(encoder, packets[p], p + 1);
+            Print(text);
+        }
+        if (std::fflush(stdout) != 0)
+            throw Error("Stream write error");
+        return 0;
+    }
+
+    UdpSender sender(options.target.host, options.target.port);
+    StopSignals stop;
+    FrameTimer timer;
+    const std::chrono::microseconds interval(1'000'000 / options.fps);
+    bool failed = false;
+    int shownError = 0;
+    bool stopped = false;
+    timer.Start();
+    for (int k = 0; k < count;) {
+        pollfd watched[2] = {{timer.fd(), POLLIN, 0}, {stop.fd(), POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0 && errno != EINTR)
+            throw Error("Cannot wait for the next frame");
+        if (watched[1].revents & POLLIN) {
+            stopped = true;
+            break;
+        }
+        if (!timer.Expired())
+            continue;
+        encoder.Encode(frameAt(k), packets);
+        sender.Send(packets);
+        // Told once when it starts or changes; the show goes on, the receiver may come back.
+        const int error = sender.TakeError();
+        if (error != 0 && error != shownError)
+            ReportFailure(kSendProgramName,
+                          "Cannot send to " + options.target.Text() + ": " + SendErrorText(error));
+        shownError = error;
+        failed = failed || error != 0;
+        if (++k == count && options.loop)
+            k = 0;
+        timer.After(interval);
+    }
+    if (stopped) {
+        encoder.Encode(lights.Black(), packets);
+        sender.Send(packets);
+        encoder.Release(packets);
+        sender.Send(packets);
+    }
+    return failed ? 1 : 0;
+}
+
+int SendMain(int argc, char** argv)
+{
+    SendOptions options;
+    try {
+        options = ParseSendOptions(argc, argv);
+    } catch (const UsageError& e) {
+        return Usage(e.what());
+    }
+    if (options.help) {
+        std::fputs(SendHelpText(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", kSendProgramName, NIGHTGLOW_VERSION);
+        return 0;
+    }
+    try {
+        FrameList frames;
+        if (!options.testPattern) {
+            frames = ReadScene(options.scene);
+            if (frames.Count() == 0)
+                return Fail("There is nothing to send");
+            if (options.frames && options.frames->last > frames.Count())
+                return Usage("frame " + std::to_string(options.frames->last)
+                             + " is past the end of the scene, which has " + std::to_string(frames.Count())
+                             + (frames.Count() == 1 ? " frame" : " frames"));
+        }
+        return Send(options, frames);
+    } catch (const Error& e) {
+        return Fail(e.what());
+    } catch (const std::bad_alloc&) {
+        return Fail("Out of memory");
+    }
+}
+
+} // namespace nightglow::live
