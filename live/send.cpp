@@ -54,6 +54,12 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
     int fd() const { return fd_; }
+    // Takes a signal that came, so that it is not delivered once the mask is restored.
+    bool Take()
+    {
+        signalfd_siginfo info{};
+        return ::read(fd_, &info, sizeof info) == sizeof info;
+    }
 
 private:
     sigset_t set_{};
@@ -128,7 +134,7 @@ int Send(const SendOptions& options, const FrameList& frames)
         pollfd watched[2] = {{timer.fd(), POLLIN, 0}, {stop.fd(), POLLIN, 0}};
         if (::poll(watched, 2, -1) < 0 && errno != EINTR)
             throw Error("Cannot wait for the next frame");
-        if (watched[1].revents & POLLIN) {
+        if ((watched[1].revents & POLLIN) && stop.Take()) {
             stopped = true;
             break;
         }
