@@ -16,30 +16,20 @@ void DrawBlankGrid(Canvas& canvas, int width, int height)
     }
 }
 
-std::array<TColor, kGridCells> LightColours(std::string_view line, TColor& colour)
-{
-    std::array<TColor, kGridCells> colours;
-    const std::size_t letters = std::min(line.size(), colours.size());
-    for (std::size_t p = 0; p < colours.size(); ++p) {
-        if (p < letters) {
-            if (const auto lamp = ColorOfLetter(line[p]))
-                colour = *lamp;
-        }
-        colours[p] = colour;
-    }
-    return colours;
-}
-
 void restore_picture(Canvas& canvas, std::string_view line, const DecodeSettings& settings, TColor& colour)
 {
     if (settings.blackPen)
         canvas.Pen.Color = clBlack;
-    const auto colours = LightColours(line, colour);
+    const std::size_t letters = std::min(line.size(), kCellOrder.size());
     for (std::size_t p = 0; p < kCellOrder.size(); ++p) {
+        if (p < letters) {
+            if (const auto lamp = ColorOfLetter(line[p]))
+                colour = *lamp;
+        }
         const Cell& cell = kCellOrder[p];
         const int x = cell.x + settings.dx;
         const int y = cell.y + settings.dy;
-        canvas.Brush.Color = colours[p];
+        canvas.Brush.Color = colour;
         canvas.Ellipse(x, y, x + kCellSize, y + kCellSize);
     }
 }

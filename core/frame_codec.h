@@ -3,7 +3,6 @@
 #include "core/canvas.h"
 #include "core/grid.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -27,11 +26,7 @@ constexpr Box LightsRect(const DecodeSettings& settings)
 // so its outline shows the outline colour of the moment. Leaves the pen silver.
 void DrawBlankGrid(Canvas& canvas, int width, int height);
 
-// The colour of each light of a frame line, in cell order: a character that is no colour letter
-// (or a cell beyond the end of the line) takes `colour`, and every colour letter changes it.
-std::array<TColor, kGridCells> LightColours(std::string_view line, TColor& colour);
-
-// Draws a frame line with the colours LightColours gives. `colour` is where the colour lives: a character that is no colour
+// Draws a frame line. `colour` is where the colour lives: a character that is no colour
 // letter (or a cell beyond the end of the line) is drawn in it, and every colour letter
 // changes it. The editor passes its carried colour; the saver a fresh one.
 void restore_picture(Canvas& canvas, std::string_view line, const DecodeSettings& settings, TColor& colour);

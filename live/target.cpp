@@ -173,14 +173,21 @@ void CheckTargetFits(const Target& target, int lights)
 
 std::string Target::Text() const
 {
-    std::string text = std::string(SchemeName(protocol)) + "://";
-    text += host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    text += ":" + std::to_string(port);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely about chains of operator+.
+    std::string text(SchemeName(protocol));
+    text.append("://");
+    const bool bracket = host.find(':') != std::string::npos;
+    text.append(bracket ? "[" : "").append(host).append(bracket ? "]" : "");
+    text.append(":").append(std::to_string(port));
     if (protocol == Protocol::e131)
-        text += "/" + std::to_string(universe);
+        text.append("/").append(std::to_string(universe));
     if (protocol == Protocol::artnet)
-        text += "/" + std::to_string(universe >> 8) + "." + std::to_string((universe >> 4) & 15) + "."
-            + std::to_string(universe & 15);
+        text.append("/")
+            .append(std::to_string(universe >> 8))
+            .append(".")
+            .append(std::to_string((universe >> 4) & 15))
+            .append(".")
+            .append(std::to_string(universe & 15));
     return text;
 }
 

@@ -178,6 +178,8 @@ TEST(FrameLights, aCarriedColourGoesOnFromTheFrameBefore)
     TColor carried = clRed;
     EXPECT_EQ(Bytes(lights.Frame("", carried).begin(), lights.Frame("", carried).end()), Rgb(clRed));
     EXPECT_EQ(Bytes(lights.Frame("").begin(), lights.Frame("").end()), Rgb(clBlack));
+    lights.Frame("?E?", carried);
+    EXPECT_EQ(carried, clBlue); // the last colour letter is what the next frame starts from
 }
 
 TEST(FrameLights, theWalkingLightLightsOneLightAtATimeInWiringOrder)
