@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/grid.h"
+#include "core/text.h"
 
 #include <zlib.h>
 
@@ -50,17 +51,6 @@ std::uint32_t Little32(const std::string& bytes, std::size_t at)
     return value;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 Glyph BoxGlyph(int width, int height)
 {
     // The box leaves the last column free, so boxes side by side stay apart.
@@ -73,103 +63,139 @@ Glyph BoxGlyph(int width, int height)
     return box;
 }
 
+// `count` glyphs of `width` × `height` pixels from `start`, each row in whole bytes.
+struct GlyphBlock {
+    std::vector<Glyph> glyphs;
+    std::size_t end = 0; // just past the last glyph
+};
+
+GlyphBlock ReadGlyphs(const std::string& path, const std::string& bytes, std::size_t start, std::size_t count,
+                      int width, int height)
+{
+    if (height > kGridRows)
+        Refuse(path,
+               "its glyphs are " + std::to_string(height) + " rows tall, more than the grid's "
+                   + std::to_string(kGridRows));
+    if (width < 1 || width > kMaxWidth || height < 1)
+        Refuse(path, "its glyphs are " + std::to_string(width) + " pixels wide");
+    const std::size_t rowBytes = static_cast<std::size_t>(width + 7) / 8;
+    const std::size_t glyphBytes = rowBytes * static_cast<std::size_t>(height);
+    if (start + count * glyphBytes > bytes.size())
+        Refuse(path, "it is cut short");
+    GlyphBlock block{std::vector<Glyph>(count), start + count * glyphBytes};
+    for (std::size_t g = 0; g < count; ++g) {
+        Glyph& glyph = block.glyphs[g];
+        glyph = {width, std::vector<std::uint32_t>(static_cast<std::size_t>(height))};
+        for (int y = 0; y < height; ++y) {
+            const std::size_t at = start + g * glyphBytes + static_cast<std::size_t>(y) * rowBytes;
+            std::uint32_t row = 0;
+            for (std::size_t b = 0; b < rowBytes; ++b)
+                row |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + b])) << (24 - 8 * b);
+            glyph.rows[static_cast<std::size_t>(y)] = row & (width == 32 ? ~0u : ~(~0u >> width));
+        }
+    }
+    return block;
+}
+
+bool IsPsf2(const std::string& bytes)
+{
+    return bytes.size() >= 4 && Little32(bytes, 0) == 0x864AB572u;
+}
+
+bool IsPsf1(const std::string& bytes)
+{
+    return bytes.size() >= 4 && bytes[0] == '\x36' && bytes[1] == '\x04';
+}
+
 } // namespace
 
 BitmapFont BitmapFont::Load(const std::string& path)
 {
     std::string bytes = ReadMaybeCompressed(path);
+    if (IsPsf2(bytes))
+        return ReadPsf2(path, bytes);
+    if (IsPsf1(bytes))
+        return ReadPsf1(path, bytes);
+    return ReadHex(path, std::move(bytes));
+}
+
+void BitmapFont::MapByPosition(const std::vector<Glyph>& glyphs)
+{
+    for (std::size_t g = 0; g < glyphs.size(); ++g)
+        glyphs_.try_emplace(static_cast<char32_t>(g), glyphs[g]);
+}
+
+BitmapFont BitmapFont::ReadPsf2(const std::string& path, const std::string& bytes)
+{
+    if (bytes.size() < 32)
+        Refuse(path, "it is cut short");
+    const std::uint32_t headerSize = Little32(bytes, 8);
+    const std::uint32_t flags = Little32(bytes, 12);
+    const std::uint32_t count = Little32(bytes, 16);
+    const std::uint32_t height = Little32(bytes, 24);
+    const std::uint32_t width = Little32(bytes, 28);
+    if (count > 0x110000 || height > 1024 || width > 1024)
+        Refuse(path, "its header is damaged");
     BitmapFont font;
-
-    const auto readGlyphs = [&](std::size_t start, std::size_t count, int width, int height) {
-        if (height > kGridRows)
-            Refuse(path,
-                   "its glyphs are " + std::to_string(height) + " rows tall, more than the grid's "
-                       + std::to_string(kGridRows));
-        if (width < 1 || width > kMaxWidth || height < 1)
-            Refuse(path, "its glyphs are " + std::to_string(width) + " pixels wide");
-        const std::size_t rowBytes = static_cast<std::size_t>(width + 7) / 8;
-        const std::size_t glyphBytes = rowBytes * static_cast<std::size_t>(height);
-        if (start + count * glyphBytes > bytes.size())
-            Refuse(path, "it is cut short");
-        std::vector<Glyph> glyphs(count);
-        for (std::size_t g = 0; g < count; ++g) {
-            glyphs[g] = {width, std::vector<std::uint32_t>(static_cast<std::size_t>(height))};
-            for (int y = 0; y < height; ++y) {
-                std::uint32_t row = 0;
-                for (std::size_t b = 0; b < rowBytes; ++b)
-                    row |= static_cast<std::uint32_t>(static_cast<unsigned char>(
-                               bytes[start + g * glyphBytes + static_cast<std::size_t>(y) * rowBytes + b]))
-                        << (24 - 8 * b);
-                glyphs[g].rows[static_cast<std::size_t>(y)] = row & (width == 32 ? ~0u : ~(~0u >> width));
-            }
-        }
-        font.height_ = height;
-        font.width_ = width;
-        return std::pair{glyphs, start + count * glyphBytes};
-    };
-
-    if (bytes.size() >= 4 && Little32(bytes, 0) == 0x864AB572u) {
-        if (bytes.size() < 32)
-            Refuse(path, "it is cut short");
-        const std::uint32_t headerSize = Little32(bytes, 8);
-        const std::uint32_t flags = Little32(bytes, 12);
-        const std::uint32_t count = Little32(bytes, 16);
-        const std::uint32_t height = Little32(bytes, 24);
-        const std::uint32_t width = Little32(bytes, 28);
-        if (count > 0x110000 || height > 1024 || width > 1024)
-            Refuse(path, "its header is damaged");
-        auto [glyphs, end] = readGlyphs(headerSize, count, static_cast<int>(width), static_cast<int>(height));
-        if (flags & 1u) {
-            // For each glyph: its characters in UTF-8, 0xFE before sequences we do not use, 0xFF after.
-            std::size_t pos = end;
-            for (std::size_t g = 0; g < count && pos < bytes.size(); ++g) {
-                std::size_t stop = bytes.find('\xFF', pos);
-                if (stop == std::string::npos)
-                    stop = bytes.size();
-                const std::size_t sequences = std::min(stop, bytes.find('\xFE', pos));
-                for (char32_t c : DecodeUtf8(std::string_view(bytes).substr(pos, sequences - pos)))
-                    font.glyphs_.try_emplace(c, glyphs[g]);
-                pos = stop + 1;
-            }
-        } else {
-            for (std::size_t g = 0; g < count; ++g)
-                font.glyphs_.try_emplace(static_cast<char32_t>(g), glyphs[g]);
-        }
+    font.width_ = static_cast<int>(width);
+    font.height_ = static_cast<int>(height);
+    const GlyphBlock block = ReadGlyphs(path, bytes, headerSize, count, font.width_, font.height_);
+    if (!(flags & 1u)) {
+        font.MapByPosition(block.glyphs);
         return font;
     }
+    // For each glyph: its characters in UTF-8, 0xFE before sequences we do not use, 0xFF after.
+    std::size_t pos = block.end;
+    for (std::size_t g = 0; g < count && pos < bytes.size(); ++g) {
+        std::size_t stop = bytes.find('\xFF', pos);
+        if (stop == std::string::npos)
+            stop = bytes.size();
+        const std::size_t sequences = std::min(stop, bytes.find('\xFE', pos));
+        for (char32_t c : DecodeUtf8(std::string_view(bytes).substr(pos, sequences - pos)))
+            font.glyphs_.try_emplace(c, block.glyphs[g]);
+        pos = stop + 1;
+    }
+    return font;
+}
 
-    if (bytes.size() >= 4 && bytes[0] == '\x36' && bytes[1] == '\x04') {
-        const auto mode = static_cast<unsigned char>(bytes[2]);
-        const auto height = static_cast<unsigned char>(bytes[3]);
-        const std::size_t count = (mode & 0x01) ? 512 : 256;
-        auto [glyphs, end] = readGlyphs(4, count, 8, height);
-        if (mode & 0x06) {
-            // For each glyph: 16-bit characters, 0xFFFE before sequences we do not use, 0xFFFF after.
-            std::size_t pos = end;
-            for (std::size_t g = 0; g < count && pos + 1 < bytes.size(); ++g) {
-                bool inSequence = false;
-                for (; pos + 1 < bytes.size(); pos += 2) {
-                    const unsigned c = static_cast<unsigned char>(bytes[pos])
-                        | static_cast<unsigned>(static_cast<unsigned char>(bytes[pos + 1])) << 8;
-                    if (c == 0xFFFF) {
-                        pos += 2;
-                        break;
-                    }
-                    if (c == 0xFFFE)
-                        inSequence = true;
-                    else if (!inSequence)
-                        font.glyphs_.try_emplace(static_cast<char32_t>(c), glyphs[g]);
-                }
-            }
-        } else {
-            for (std::size_t g = 0; g < count; ++g)
-                font.glyphs_.try_emplace(static_cast<char32_t>(g), glyphs[g]);
-        }
+BitmapFont BitmapFont::ReadPsf1(const std::string& path, const std::string& bytes)
+{
+    const auto mode = static_cast<unsigned char>(bytes[2]);
+    const auto height = static_cast<unsigned char>(bytes[3]);
+    const std::size_t count = (mode & 0x01) ? 512 : 256;
+    BitmapFont font;
+    font.width_ = 8;
+    font.height_ = height;
+    const GlyphBlock block = ReadGlyphs(path, bytes, 4, count, font.width_, font.height_);
+    if (!(mode & 0x06)) {
+        font.MapByPosition(block.glyphs);
         return font;
     }
+    // For each glyph: 16-bit characters, 0xFFFE before sequences we do not use, 0xFFFF after.
+    std::size_t pos = block.end;
+    for (std::size_t g = 0; g < count && pos + 1 < bytes.size(); ++g) {
+        bool inSequence = false;
+        for (; pos + 1 < bytes.size(); pos += 2) {
+            const unsigned c = static_cast<unsigned char>(bytes[pos])
+                | static_cast<unsigned>(static_cast<unsigned char>(bytes[pos + 1])) << 8;
+            if (c == 0xFFFF) {
+                pos += 2;
+                break;
+            }
+            if (c == 0xFFFE)
+                inSequence = true;
+            else if (!inSequence)
+                font.glyphs_.try_emplace(static_cast<char32_t>(c), block.glyphs[g]);
+        }
+    }
+    return font;
+}
 
-    // Unifont's .hex: "XXXX:" and 32 hex digits (8 × 16) or 64 (16 × 16) a line. Only the
-    // places are noted now; a glyph is decoded when a text asks for it.
+// Unifont's .hex: "XXXX:" and 32 hex digits (8 × 16) or 64 (16 × 16) a line. Only the places
+// are noted now; a glyph is decoded when a text asks for it.
+BitmapFont BitmapFont::ReadHex(const std::string& path, std::string bytes)
+{
+    BitmapFont font;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         std::size_t end = bytes.find('\n', pos);

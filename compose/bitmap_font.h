@@ -31,6 +31,12 @@ public:
     Glyph Find(char32_t character) const;
 
 private:
+    // One reader a format; the bytes are the whole file, unpacked.
+    static BitmapFont ReadPsf2(const std::string& path, const std::string& bytes);
+    static BitmapFont ReadPsf1(const std::string& path, const std::string& bytes);
+    static BitmapFont ReadHex(const std::string& path, std::string bytes);
+    // Glyph n for character n, when the font has no table of its characters.
+    void MapByPosition(const std::vector<Glyph>& glyphs);
     Glyph DecodeHex(std::size_t offset) const;
 
     int height_ = 0;

@@ -1,7 +1,5 @@
 #include "core/files.h"
 
-#include "core/file_descriptor.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -21,20 +19,32 @@ std::string ContainingFolder(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+OpenedFile OpenRegularFile(const std::string& path)
+{
+    OpenedFile result;
+    result.descriptor.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat info {};
+    if (!result.descriptor || ::fstat(result.descriptor.get(), &info) != 0)
+        result.error = errno;
+    else if (!S_ISREG(info.st_mode))
+        result.error = EINVAL;
+    else
+        result.size = static_cast<std::uintmax_t>(info.st_size);
+    if (result.error != 0)
+        result.descriptor.Close();
+    return result;
+}
+
 FileBytes ReadWholeFile(const std::string& path, const ReadFileOptions& options)
 {
     FileBytes result;
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat info {};
-    if (!file || ::fstat(file.get(), &info) != 0) {
-        result.error = errno;
+    OpenedFile opened = OpenRegularFile(path);
+    if (!opened) {
+        result.error = opened.error;
         return result;
     }
-    if (!S_ISREG(info.st_mode)) {
-        result.error = EINVAL;
-        return result;
-    }
-    if (static_cast<std::uintmax_t>(info.st_size) > options.maxBytes) {
+    const FileDescriptor& file = opened.descriptor;
+    if (opened.size > options.maxBytes) {
         result.error = EFBIG;
         return result;
     }
@@ -48,7 +58,7 @@ FileBytes ReadWholeFile(const std::string& path, const ReadFileOptions& options)
         // the pages filled cost memory.
         if (!roomForAll && filled > 0) {
             roomForAll = true;
-            const auto claimed = static_cast<std::size_t>(info.st_size);
+            const auto claimed = static_cast<std::size_t>(opened.size);
             if (claimed > bytes.capacity()) {
                 try {
                     bytes.reserve(std::min(claimed, options.maxBytes) + 1);

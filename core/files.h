@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_descriptor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +11,21 @@ namespace nightglow {
 // The folder that holds `path`, as the path spells it: "." for a bare name, "/" for a name in
 // the root folder.
 std::string ContainingFolder(const std::string& path);
+
+// A regular file open for reading, or why it is not.
+struct OpenedFile {
+    FileDescriptor descriptor;
+    std::uintmax_t size = 0; // what the file claims when it was opened
+    // errno of the failure, 0 when open: EINVAL when the path names no regular file.
+    int error = 0;
+
+    explicit operator bool() const { return error == 0; }
+};
+
+// Opens a regular file for reading without ever blocking: a FIFO with no writer or a device
+// that waits for a carrier would hang open(2) for good, so they are refused, not waited for.
+// The descriptor is non-blocking, which changes nothing for a regular file's reads.
+OpenedFile OpenRegularFile(const std::string& path);
 
 // A whole file's bytes, or why they could not be had.
 struct FileBytes {

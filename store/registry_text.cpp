@@ -1,5 +1,7 @@
 #include "store/registry_text.h"
 
+#include "core/text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -31,16 +33,6 @@ std::string_view Trim(std::string_view s)
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = Lower(c);
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // 1 to `maxDigits` hex digits, the whole of `text`.
