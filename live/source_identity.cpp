@@ -1,6 +1,7 @@
 #include "live/source_identity.h"
 
 #include "core/error.h"
+#include "core/text.h"
 #include "store/registry.h"
 
 #include <cstdio>
@@ -45,10 +46,7 @@ std::optional<e131::Cid> CidFromText(const std::string& text)
     for (std::size_t i = 0; i < cid.size(); ++i) {
         unsigned value = 0;
         for (const char c : text.substr(2 * i, 2)) {
-            const int digit = c >= '0' && c <= '9' ? c - '0'
-                : c >= 'a' && c <= 'f'             ? c - 'a' + 10
-                : c >= 'A' && c <= 'F'             ? c - 'A' + 10
-                                                   : -1;
+            const int digit = HexDigit(c);
             if (digit < 0)
                 return std::nullopt;
             value = value * 16 + static_cast<unsigned>(digit);
