@@ -4,7 +4,7 @@
 # applied), and the last frame is the one it keeps, which it takes only if every universe's
 # sequence numbers rose. olad runs as its own user in a network namespace this test makes, with
 # a veth pair on 192.0.2.0/24 (its plugins ignore loopback) and only the plugin under test.
-#   olad_receiver_test.sh NIGHTGLOW_SEND e131|artnet
+#   olad_receiver_test.sh NIGHTGLOW_SEND e131|e131-multicast|artnet
 # Exit status 77 (skipped) without root, olad or network namespaces.
 set -euo pipefail
 send=$1
@@ -41,11 +41,16 @@ for p in artnet dummy e131 espnet ftdidmx gpio karate kinet milinst opendmx open
   echo "enabled = false" >"$work/conf/ola-$p.conf"
 done
 case $protocol in
-  e131)
+  e131 | e131-multicast)
     printf 'enabled = true\nip = 192.0.2.1\ninput_ports = 5\noutput_ports = 0\nignore_preview = true\n' \
       >"$work/conf/ola-e131.conf"
     device=E1.31 ports=5 first_universe=1 lights_size=41x20
     target=e131://192.0.2.1/1
+    if [ "$protocol" = e131-multicast ]; then
+      # Each universe to its group 239.255.0.N, which olad joins on the veth for its ports.
+      ip route add 239.255.0.0/16 dev ngsend0
+      target=e131://239.255.100.100/1 # a group nobody joins: only the universes' groups reach olad
+    fi
     ;;
   artnet)
     # Its input ports take net 1, sub-net 2 and the low four bits of the universe patched.
