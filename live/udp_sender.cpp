@@ -45,6 +45,9 @@ UdpSender::UdpSender(const std::string& host, std::uint16_t port) : port_(port)
             lastError = errno;
             continue;
         }
+        // Art-Net nodes are often sent to at their network's broadcast address.
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
         multicast_ = IsE131Multicast(a->ai_addr);
         if (multicast_)
             break;

@@ -4,7 +4,7 @@
 # applied), and the last frame is the one it keeps, which it takes only if every universe's
 # sequence numbers rose. olad runs as its own user in a network namespace this test makes, with
 # a veth pair on 192.0.2.0/24 (its plugins ignore loopback) and only the plugin under test.
-#   olad_receiver_test.sh NIGHTGLOW_SEND e131|e131-multicast|artnet
+#   olad_receiver_test.sh NIGHTGLOW_SEND e131|e131-multicast|artnet|artnet-broadcast
 # Exit status 77 (skipped) without root, olad or network namespaces.
 set -euo pipefail
 send=$1
@@ -52,11 +52,12 @@ case $protocol in
       target=e131://239.255.100.100/1 # a group nobody joins: only the universes' groups reach olad
     fi
     ;;
-  artnet)
+  artnet | artnet-broadcast)
     # Its input ports take net 1, sub-net 2 and the low four bits of the universe patched.
     printf 'enabled = true\nip = 192.0.2.1\nnet = 1\nsubnet = 2\n' >"$work/conf/ola-artnet.conf"
     device=ArtNet ports=4 first_universe=17 lights_size=41x16
     target=artnet://192.0.2.1/1.2.1
+    [ "$protocol" = artnet-broadcast ] && target=artnet://192.0.2.255/1.2.1 # the veth network's broadcast
     ;;
   *) echo "unknown protocol $protocol"; exit 2 ;;
 esac
