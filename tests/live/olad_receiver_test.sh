@@ -28,9 +28,15 @@ ip link set ngsend1 up
 
 work=$(mktemp -d /tmp/nightglow-olad-XXXXXX)
 olad_pid=
+# How olad ends (a signal may end it before its own handler is set up) is not the test's result.
 cleanup() {
-  [ -n "$olad_pid" ] && kill "$olad_pid" 2>/dev/null && wait "$olad_pid" 2>/dev/null
+  local status=$?
+  if [ -n "$olad_pid" ]; then
+    kill "$olad_pid" 2>/dev/null || true
+    wait "$olad_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
+  exit "$status"
 }
 trap cleanup EXIT
 
