@@ -24,7 +24,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # nightglow_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${NIGHTGLOW_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # dpkg-shlibdeps, from dpkg-dev
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # dpkg-shlibdeps, from dpkg-dev: Qt, zlib, ICU (libicu<version>)
 # The bitmap fonts nightglow-compose and the editor's banners read at run time; added to what
 # dpkg-shlibdeps finds.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-spleen, unifont")

@@ -17,12 +17,16 @@ struct ImportOptions {
 
 inline constexpr int kMinFps = 1;
 inline constexpr int kMaxFps = 100;
-// Frames one import may make at most (820 bytes each): an animation's long delays at a high
-// rate could otherwise ask for millions.
+// Frames one import or banner may make at most (820 bytes each): an animation's long delays at
+// a high rate, or a long text held, could otherwise ask for millions.
 inline constexpr int kMaxImportFrames = 200'000;
 // The largest picture the reader decodes, in megabytes of decoded pixels (Qt's allocation
 // limit): 8192 × 8192 at four bytes a pixel.
 inline constexpr int kAllocationLimitMb = 256;
+// The most pixels one import decodes, all its pictures together: an animated GIF decodes each
+// picture on its whole logical screen, so a few kilobytes of tiny pictures on a huge screen
+// would otherwise take hours. As many as 16 of the largest pictures.
+inline constexpr double kMaxDecodedPixels = 16.0 * 8192 * 8192;
 
 // Told after each picture of a file is read: pictures read, and how many the file holds
 // (0 when the reader cannot tell). Returning false stops the import.
@@ -30,8 +34,10 @@ using ImportProgress = std::function<bool(int done, int total)>;
 
 // The frames of a picture file (anything Qt's image readers read): one for a still picture;
 // for an animation each picture shown for its delay, that is repeated for the frames its
-// delay lasts at `fps` (at least once; a delay of 0 counts as 100 ms, as browsers show it).
-// Raises Error with the reader's message for a file that cannot be read whole; gives nothing
+// delay lasts at `fps` (at least once; a delay of 0 or 10 ms counts as 100 ms, as browsers
+// show it: Qt's GIF reader gives 100 for 10, the 0 is made 100 here).
+// Raises Error with the reader's message, or one of its own, for a file that cannot be read
+// whole, that is not a regular file, or whose pictures are too large or too many; gives nothing
 // when `progress` stopped it.
 std::optional<std::vector<std::string>> ImportPicture(const std::string& path, const ImportOptions& options,
                                                       const ImportProgress& progress = {});

@@ -173,10 +173,12 @@ std::string PictureToLine(const PictureView& picture, PictureFit fit, bool dithe
             sr /= area;
             sg /= area;
             sb /= area;
-            // Half way between two lamps is the most a colour can be from its nearest, so the
-            // thresholds span 0 … ½.
+            // Thresholds spread evenly over 0 … 1, so a colour a fraction t of the way from its
+            // nearest lamp takes the second nearest in t of the lights. Only thresholds under ½
+            // ever switch (no colour lies further than half way), which keeps the mixture even
+            // on both sides of the midpoint between two lamps.
             const float threshold = dither
-                ? (static_cast<float>(kBayer[static_cast<std::size_t>((r % 4) * 4 + c % 4)]) + 0.5f) / 32.0f
+                ? (static_cast<float>(kBayer[static_cast<std::size_t>((r % 4) * 4 + c % 4)]) + 0.5f) / 16.0f
                 : 1.0f;
             line[static_cast<std::size_t>(StepOf(c, r))] = NearestToLinear(sr, sg, sb, threshold);
         }

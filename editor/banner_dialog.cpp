@@ -101,8 +101,8 @@ BannerDialog::BannerDialog(QWidget* parent) : QDialog(parent)
 
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, [this] {
-        if (!frames_.empty())
-            previewFrame_ = (previewFrame_ + 1) % static_cast<int>(frames_.size());
+        if (banner_)
+            previewFrame_ = (previewFrame_ + 1) % banner_->FrameCount();
         ShowPreview();
     });
     timer_->start(kPreviewPeriodMs);
@@ -121,9 +121,14 @@ Placement BannerDialog::Place() const
     return PlacementOf(*Where);
 }
 
+std::vector<std::string> BannerDialog::Frames() const
+{
+    return banner_ ? banner_->Frames() : std::vector<std::string>{};
+}
+
 void BannerDialog::Remake()
 {
-    frames_.clear();
+    banner_.reset();
     previewFrame_ = 0;
     QString problem;
     if (!Text->text().isEmpty()) {
@@ -132,21 +137,23 @@ void BannerDialog::Remake()
             auto& font = fonts_[face];
             if (!font)
                 font = std::make_unique<compose::BitmapFont>(compose::LoadFont(face));
-            frames_ = compose::MakeBanner(*font,
-                                          {.text = Text->text().toStdString(),
-                                           .colour = LetterOf(*Colour),
-                                           .background = LetterOf(*Background),
-                                           .motion = static_cast<compose::Motion>(Motion->currentData().toInt()),
-                                           .hold = Hold->value()});
+            banner_.emplace(*font,
+                            compose::BannerOptions{.text = Text->text().toStdString(),
+                                                   .colour = LetterOf(*Colour),
+                                                   .background = LetterOf(*Background),
+                                                   .motion = static_cast<compose::Motion>(Motion->currentData().toInt()),
+                                                   .hold = Hold->value()});
         } catch (const Error& e) {
-            fonts_.erase(face);
+            if (!fonts_[face]) // a font that could not be read is tried again; a banner too long is not its fault
+                fonts_.erase(face);
             problem = QString::fromStdString(e.what()) + QLatin1Char('.');
         }
     }
-    Count->setText(!problem.isEmpty()        ? problem
-                       : frames_.size() == 1 ? QStringLiteral("1 frame")
-                                             : QStringLiteral("%1 frames").arg(frames_.size()));
-    Buttons->button(QDialogButtonBox::Ok)->setEnabled(!frames_.empty());
+    const int count = banner_ ? banner_->FrameCount() : 0;
+    Count->setText(!problem.isEmpty() ? problem
+                       : count == 1   ? QStringLiteral("1 frame")
+                                      : QStringLiteral("%1 frames").arg(count));
+    Buttons->button(QDialogButtonBox::Ok)->setEnabled(banner_.has_value());
     ShowPreview();
 }
 
@@ -154,9 +161,9 @@ void BannerDialog::ShowPreview()
 {
     // The lights as a screen saver's window shows them, at half size.
     Canvas canvas = LookCanvas(kLentLook);
-    if (!frames_.empty()) {
+    if (banner_) {
         TColor colour = clBlack;
-        restore_picture(canvas, frames_[static_cast<std::size_t>(previewFrame_)], kLentLook.decoding, colour);
+        restore_picture(canvas, banner_->Frame(previewFrame_), kLentLook.decoding, colour);
     }
     Preview->setPixmap(QPixmap::fromImage(
         platform::ToQImage(canvas).scaled(Preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));

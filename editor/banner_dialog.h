@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,9 @@ public:
     QLabel* Count = nullptr; // "95 frames", or why there are none
     QDialogButtonBox* Buttons = nullptr;
 
-    // The frames for the choices made: empty when there is no text or the font cannot be read.
-    const std::vector<std::string>& Frames() const { return frames_; }
+    // The frames for the choices made: empty when there is no text, the font cannot be read or
+    // the banner would be too long. Made when asked for: the preview makes only the one it shows.
+    std::vector<std::string> Frames() const;
     Placement Place() const;
     int PreviewFrame() const { return previewFrame_; }
 
@@ -50,7 +52,7 @@ private:
     void ShowPreview();
 
     std::map<std::string, std::unique_ptr<compose::BitmapFont>> fonts_; // read once each
-    std::vector<std::string> frames_;
+    std::optional<compose::Banner> banner_;
     int previewFrame_ = 0;
     QTimer* timer_ = nullptr;
 };

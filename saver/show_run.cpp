@@ -157,6 +157,14 @@ int RunShow(Mode mode, int argc, char** argv)
         scene = FirstExample(ExampleFolders()).string();
     const std::int32_t speed = options.speed.value_or(settings.speed);
 
+    // A lent window stays black when the scene cannot be read, as the screen must stay covered;
+    // a window of our own would only show black until a key, so the show ends before it opens.
+    PacedShow show(scene, speed);
+    if (!show.loadError().empty()) {
+        std::cerr << program << ": " << show.loadError() << ".\n";
+        if (!lent)
+            return 1;
+    }
     std::string error;
     const std::unique_ptr<ShowXWindow> window = lent
         ? ShowXWindow::Lend(options.window, error)
@@ -166,9 +174,6 @@ int RunShow(Mode mode, int argc, char** argv)
         std::cerr << program << ": " << error << "\n";
         return 1;
     }
-    PacedShow show(scene, speed);
-    if (!show.loadError().empty())
-        std::cerr << program << ": " << show.loadError() << ".\n";
     try {
         return Play(*window, show, program);
     } catch (const Error& e) {

@@ -18,7 +18,8 @@ std::filesystem::path FirstExample(const std::vector<std::filesystem::path>& fol
 // or one of its own, full-screen (FullScreen) or ordinary (OwnWindow). Ends with 0 at SIGTERM,
 // SIGINT or SIGHUP, when the window is destroyed or closed, and in full screen at a key, a
 // click or a move of the mouse. Returns 1 when the display cannot be used or the X server goes
-// away, 2 for a bad command line. Errors go to standard error.
+// away, or, in a window of its own, when the scene cannot be read; 2 for a bad command line.
+// Errors go to standard error.
 int RunShow(Mode mode, int argc, char** argv);
 
 } // namespace nightglow::saver

@@ -10,6 +10,7 @@ packages=(
   gifsicle  # the renderer's GIFs are measured against its -O3
   # the bitmap fonts banners are made with, and FreeType, which the tests read them with too
   fonts-spleen unifont libfreetype-dev
+  libicu-dev  # the bidirectional algorithm, for right-to-left text in banners
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils openbox xclip
   xscreensaver libxml2-utils procps

@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace nightglow::compose {
 namespace {
 
@@ -55,6 +57,7 @@ protected:
         ASSERT_TRUE(test_support::WriteGif(Path("wide.gif"), 164, 40, palette, {{halves, 20}, {halves, 20}}));
         ASSERT_TRUE(test_support::WriteGif(Path("grey.gif"), 82, 40, palette, {{[](int, int) { return 4; }, 10}}));
         std::ofstream(Path("note.png")) << "not a picture\n";
+        ASSERT_EQ(::mkfifo(Path("fifo.png").c_str(), 0600), 0);
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
     static std::string Path(const std::string& name) { return (dir_ / name).string(); }
@@ -117,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"text", "HI", "-o", "@out.ngq", "--font", "/usr/share/consolefonts/spleen-12x24.psfu.gz"},
                   1,
                   "24 rows tall, more than the grid's 20."},
+        ErrorCase{"bannerOfTooManyFrames",
+                  {"text", std::string(2600, 'W'), "-o", "@out.ngq", "--hold", "10"},
+                  1,
+                  "frames, more than the 200000 allowed."},
         ErrorCase{"missingPicture", {"import", "@none.gif", "-o", "@out.ngq"}, 1, "File not found."},
+        ErrorCase{"fifoPicture", {"import", "@fifo.png", "-o", "@out.ngq"}, 1, "it is not a regular file."},
         ErrorCase{"notAPicture", {"import", "@note.png", "-o", "@out.ngq"}, 1, "Unsupported image format."},
         ErrorCase{"outputFolderMissing",
                   {"text", "HI", "-o", "/nonexistent/out.ngq"},

@@ -2,6 +2,7 @@
 // the same face as its package also ships it (Spleen's PCF, Unifont's OpenType).
 #include "compose/bitmap_font.h"
 #include "core/error.h"
+#include "tests/support/psf_font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -148,12 +149,39 @@ TEST(BitmapFont, refusesFacesTallerThanTheGridAndFilesThatAreNoFonts)
     EXPECT_THROW(LoadFont("no-such-face"), Error);
 }
 
+TEST(BitmapFont, takesFacesAsTallAsTheGridAndNoTaller)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "nightglow-tall.psf").string();
+    // A bar down the middle of every row of 20, and one row more.
+    const test_support::PsfGlyph bar{"|", std::vector<std::string>(21, "..#..")};
+    test_support::WritePsf2Font(path, 5, 20, {bar});
+    const BitmapFont font = BitmapFont::Load(path);
+    EXPECT_EQ(font.Height(), 20);
+    const Glyph glyph = font.Find(U'|');
+    EXPECT_EQ(glyph.width, 5);
+    EXPECT_TRUE(glyph.Lit(2, 0));
+    EXPECT_TRUE(glyph.Lit(2, 19));
+    EXPECT_FALSE(glyph.Lit(1, 19));
+    test_support::WritePsf2Font(path, 5, 21, {bar});
+    try {
+        BitmapFont::Load(path);
+        ADD_FAILURE() << "a face of 21 rows was taken";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("21 rows tall, more than the grid's 20"));
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(DecodeUtf8, readsEveryLengthAndReplacesWhatIsNoCharacter)
 {
     EXPECT_EQ(DecodeUtf8("Aé中😀"), U"Aé中😀");
     // A lone continuation byte, an overlong '/', a surrogate and a cut-off sequence.
     EXPECT_EQ(DecodeUtf8("\x80|\xC0\xAF|\xED\xA0\x80|\xE4\xB8"),
               U"\uFFFD|\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD");
+    // A text ends where its view ends, even where the bytes after it would complete a sequence.
+    const std::string whole = "A中😀";
+    EXPECT_EQ(DecodeUtf8(std::string_view(whole).substr(0, 3)), U"A\uFFFD\uFFFD");
+    EXPECT_EQ(DecodeUtf8(std::string_view(whole).substr(0, 7)), U"A中\uFFFD\uFFFD\uFFFD");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nightglow {
@@ -95,18 +96,22 @@ TEST(FrameList, editsMatchAListOfSeparateStrings)
 }
 
 // With 8-bit halves the table widens after a few edits instead of after 4 GB: every span must
-// come through the change of width unchanged, whichever half first needs more.
+// come through the change of width unchanged, whichever half first needs more and whether the
+// span that needs it is appended or replaces one.
 TEST(SpanTable, keepsEverySpanThroughTheChangeToFullWidth)
 {
     struct Case {
         const char* name;
         std::size_t reservedBuffer;
         Span widening;
+        bool replacing = false;
     };
     const Case cases[] = {
         {"an offset past 255", 255, {256, 1}},
         {"a size past 255", 255, {1, 256}},
         {"a buffer reserved past 255", 256, {1, 1}},
+        {"an offset past 255 put in place", 255, {256, 1}, true},
+        {"a size past 255 put in place", 255, {1, 256}, true},
     };
     std::mt19937 random(3);
     for (const Case& c : cases) {
@@ -117,8 +122,13 @@ TEST(SpanTable, keepsEverySpanThroughTheChangeToFullWidth)
         for (int step = 0; step < 400; ++step) {
             const std::size_t range = step < 200 ? 128 : 100000;
             const Span span = step == 200 ? c.widening : Span{random() % range, random() % range};
+            if (step == 200 && c.replacing && model.empty()) { // something to replace
+                table.Append({0, 0});
+                model.push_back({0, 0});
+            }
             const std::size_t at = model.empty() ? 0 : random() % model.size();
-            switch (model.empty() || step == 200 ? 0 : random() % 3) {
+            const int edit = step == 200 ? (c.replacing ? 1 : 0) : model.empty() ? 0 : static_cast<int>(random() % 3);
+            switch (edit) {
             case 0:
                 table.Append(span);
                 model.push_back(span);
@@ -225,6 +235,66 @@ TEST(FrameListEdits, permuteCopyTextAndInPlaceEdits)
     FrameList read;
     read.LoadFromText(std::string("AB\n\rCD\0EF", 9));
     EXPECT_EQ(LinesOf(read), (std::vector<std::string>{"AB", "", "CD"}));
+}
+
+// What a view of the list is told by each change, after it is made, read back from the list.
+class Told : public FrameListListener {
+public:
+    explicit Told(const FrameList& list) : list_(list) {}
+    void LinesInserted(int first, int count) override { Note("inserted", first, count); }
+    void LinesRemoved(int first, int count) override { Note("removed", first, count); }
+    void LinesChanged(int first, int count) override { Note("changed", first, count); }
+    void LinesReset() override { Note("reset", 0, list_.Count()); }
+    std::vector<std::string> Take() { return std::exchange(told_, {}); }
+
+private:
+    void Note(const char* what, int first, int count)
+    {
+        std::string note = std::string(what) + " " + std::to_string(first) + "+" + std::to_string(count) + ":";
+        if (std::string(what) != "removed")
+            for (int i = first; i < first + count; ++i)
+                note += " " + std::string(list_.Get(i));
+        told_.push_back(note);
+    }
+    const FrameList& list_;
+    std::vector<std::string> told_;
+};
+
+TEST(FrameListEdits, theListenerIsToldOfEveryChangeOnceItIsMade)
+{
+    FrameList list;
+    Told told(list);
+    list.SetListener(&told);
+    FrameList two = ListOf({"P", "Q"});
+    FrameList one = ListOf({"Z"});
+    FrameList none;
+    const std::vector<int> order{2, 0, 1};
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> told;
+    };
+    const Step steps[] = {
+        {"add", [&] { list.Add("AB"), list.Add("CD"), list.Add("EF"); },
+         {"inserted 0+1: AB", "inserted 1+1: CD", "inserted 2+1: EF"}},
+        {"put", [&] { list.Put(1, "XY"); }, {"changed 1+1: XY"}},
+        {"permute", [&] { list.Permute(order); }, {"changed 0+3: EF AB XY"}},
+        {"delete", [&] { list.Delete(0); }, {"removed 0+1:"}},
+        {"swap one for two", [&] { list.SwapRange(1, 1, two); }, {"removed 1+1:", "inserted 1+2: P Q"}},
+        {"swap one for one", [&] { list.SwapRange(0, 1, one); }, {"changed 0+1: Z"}},
+        {"swap none for none", [&] { list.SwapRange(3, 0, none); }, {}},
+        {"in place", [&] { list.ForEachLineInPlace([](std::span<char> line) { line[0] = 'K'; }); },
+         {"changed 0+3: K K K"}},
+        {"copied", [&] { list.Copy(0, 2).Add("W"); }, {}}, // a copy has no listener
+        {"load", [&] { list.LoadFromText("A\r\nB\r\n"); }, {"reset 0+2: A B"}},
+        {"clear", [&] { list.Clear(); }, {"reset 0+0:"}},
+        {"permute nothing", [&] { list.Permute({}); }, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(told.Take(), step.told);
+    }
 }
 
 } // namespace

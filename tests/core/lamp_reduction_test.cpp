@@ -149,6 +149,51 @@ TEST(PictureToLine, ditherMixesNeighbouringLampsWhereOneLampWouldDo)
     EXPECT_EQ(rows[0], rows[4]);
 }
 
+// Each colour lies a fraction `along` of the way from its nearest lamp to the second nearest
+// in OKLab (worked out apart from the code under test: pure reds lie on the straight line
+// from black through maroon to red, so for them it is the cube root of the ratio of linear
+// red). Dithered, a picture of that colour shows only those two lamps, the second in the
+// share `along` of every 4 × 4 tile, as near as sixteenths go.
+struct MixCase {
+    const char* name;
+    int r, g, b;
+    char nearest, second;
+    double along;
+};
+
+class DitherMix : public ::testing::TestWithParam<MixCase> {};
+
+TEST_P(DitherMix, showsTheTwoNearestLampsInProportion)
+{
+    const MixCase& c = GetParam();
+    const std::uint32_t pixel = 0xFF000000u | static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
+    const TestPicture flat{kGridColumns, kGridRows, std::vector<std::uint32_t>(kGridCells, pixel)};
+    const auto rows = Rows(PictureToLine(flat.View(), PictureFit::stretch, true));
+    int thresholdsBelow = 0; // of the sixteen, (k + ½) / 16
+    for (int k = 0; k < 16; ++k)
+        thresholdsBelow += (k + 0.5) / 16 < c.along;
+    for (int top = 0; top < kGridRows; top += 4)
+        for (int left = 0; left + 4 <= kGridColumns; left += 4) {
+            SCOPED_TRACE(testing::Message() << "tile at column " << left << ", row " << top);
+            int second = 0;
+            for (int r = top; r < top + 4; ++r)
+                for (int col = left; col < left + 4; ++col) {
+                    const char letter = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(col)];
+                    ASSERT_TRUE(letter == c.nearest || letter == c.second) << letter;
+                    second += letter == c.second;
+                }
+            ASSERT_EQ(second, thresholdsBelow);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, DitherMix,
+                         ::testing::Values(MixCase{"grey", 96, 96, 96, 'F', 'G', 0.478},
+                                           MixCase{"orange", 255, 128, 0, 'D', 'C', 0.338},
+                                           MixCase{"darkRed", 30, 0, 0, 'A', 'G', 0.392},
+                                           MixCase{"nearBlackGrey", 20, 20, 20, 'A', 'G', 0.435},
+                                           MixCase{"lightRed", 200, 0, 0, 'D', 'G', 0.418}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PictureToLine, emptyPictureIsAllBlack)
 {
     EXPECT_EQ(PictureToLine({}, PictureFit::fit, false), std::string(kGridCells, 'A'));

@@ -102,6 +102,23 @@ TEST_F(ComposeCommands, bannerDialogShowsWhatItWillMake)
     EXPECT_TRUE(red);
 }
 
+TEST_F(ComposeCommands, bannerOfTooManyFramesSaysSoAndOffersNone)
+{
+    BannerDialog dialog(form.get());
+    ChooseData(*dialog.Font, QStringLiteral("unifont"));
+    dialog.Hold->setValue(10);
+    // 2,600 letters eight lights wide, each step held for ten frames: some 208,000 frames.
+    dialog.Text->setText(QString(2600, QLatin1Char('W')));
+    EXPECT_THAT(dialog.Count->text().toStdString(),
+                ::testing::MatchesRegex("The banner would make 2[0-9]{5} frames, more than the 200000 allowed\\."));
+    EXPECT_FALSE(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_TRUE(dialog.Frames().empty());
+    // One step a frame is within the cap: counted, and shown without making them all.
+    dialog.Hold->setValue(1);
+    EXPECT_THAT(dialog.Count->text().toStdString(), ::testing::MatchesRegex("2[0-9]{4} frames"));
+    EXPECT_TRUE(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
+}
+
 TEST_F(ComposeCommands, textBannerFromTheMenuIsOneStepOfUndo)
 {
     const auto lines = OpenFiveFrames();

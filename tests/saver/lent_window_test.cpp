@@ -136,6 +136,20 @@ TEST_F(PacedShowTest, everyStepDrawsTheNextFrameInOrderAndWraps)
     EXPECT_EQ(show.framesStepped(), 7);
 }
 
+// A cell without a letter takes the colour of the cell before it; each frame starts from black,
+// whatever the frame before it ended with.
+TEST_F(PacedShowTest, cellsWithoutALetterCarryColourWithinAFrameOnly)
+{
+    PacedShow show(WriteFile("short.ngq", "BD\r\n\r\nab\r\naB\r\n"), 0);
+    const std::string frames[] = {"BD" + std::string(kGridCells - 2, 'D'), std::string(kGridCells, 'A'),
+                                  std::string(kGridCells, 'A'), "AB" + std::string(kGridCells - 2, 'B')};
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        show.Step();
+        ExpectLightsShow(show.lights(), frames[step % 4]);
+    }
+}
+
 TEST_F(PacedShowTest, anEmptySceneStaysBlackAtTheSamePace)
 {
     PacedShow show(WriteFile("empty.ngq", ""), 50000);

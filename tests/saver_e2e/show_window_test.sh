@@ -2,7 +2,8 @@
 # The paced show in windows of the saver's own, under a window manager: --fullscreen covers the
 # screen with the lights centred and scaled by the largest whole factor, and a key, a click or a
 # move of the mouse ends it with status 0; --window opens at 501 × 249, follows its resizes and
-# ends with status 0 when closed.
+# ends with status 0 when closed. A scene that cannot be read ends either with status 1 and the
+# reason at once.
 set -euo pipefail
 saver=$1
 source "$(dirname "$0")/../support/x_session.sh"
@@ -22,8 +23,9 @@ start_saver() {
   track "$saver_pid"
 }
 # Waits for the saver itself; a watchdog kills it after 30 s.
-ends_with_status_zero() {
-  local status=0 watchdog
+ends_with_status() {
+  local want=$1 status=0 watchdog
+  shift
   (
     trap 'kill $sleeper' TERM
     sleep 30 &
@@ -33,11 +35,21 @@ ends_with_status_zero() {
   watchdog=$!
   wait "$saver_pid" || status=$?
   kill "$watchdog" 2>/dev/null || true
-  [[ $status -eq 0 ]] || fail "exit status $status after $1 (137: still running 30 s later)"
+  [[ $status -eq $want ]] || fail "exit status $status after $1 (137: still running 30 s later)"
 }
+ends_with_status_zero() { ends_with_status 0 "$@"; }
 shown() { import -window root "$work/screen.png" 2>/dev/null && check_pixels "$work/screen.png" "$1" >"$work/pixels.log"; }
 geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width/ {w=$NF} /Height/ {h=$NF} END {print w "x" h "+" x "+" y}'; }
 our_window() { find_window '^Nightglow$' --pid "$saver_pid"; }
+
+for kind in --fullscreen --window; do
+  "$saver" "$kind" --file "$work/missing.ngq" 2>"$work/saver.log" &
+  saver_pid=$!
+  track "$saver_pid"
+  ends_with_status 1 "$kind with a missing scene"
+  grep -q "missing.ngq" "$work/saver.log" || fail "$kind with a missing scene did not say why"
+done
+: >"$work/saver.log"
 
 # Full screen on 1024 × 768: doubled, at (21, 145), black to the screen's edges.
 {
@@ -82,4 +94,4 @@ xdotool key --window "$window" a
 xdotool windowactivate --sync "$window" key alt+F4
 ends_with_status_zero "closing the window"
 [[ ! -s $work/saver.log ]] || fail "unexpected output: $(cat "$work/saver.log")"
-echo "full screen covered and centred, ended by a key, a click and a move; its own window followed a resize and ended when closed"
+echo "a missing scene ended both at once with status 1; full screen covered and centred, ended by a key, a click and a move; its own window followed a resize and ended when closed"

@@ -17,9 +17,10 @@ struct GifPicture {
     int transparent = -1; // the index shown as transparent, -1 for none
 };
 
-// Returns false when giflib fails. `palette` holds 0xRRGGBB colours, at most 256.
+// Returns false when giflib fails. `palette` holds 0xRRGGBB colours, at most 256. Each picture
+// is width × height at the top left of a logical screen that is as large unless given.
 inline bool WriteGif(const std::string& path, int width, int height, const std::vector<std::uint32_t>& palette,
-                     const std::vector<GifPicture>& pictures)
+                     const std::vector<GifPicture>& pictures, int screenWidth = 0, int screenHeight = 0)
 {
     int error = 0;
     GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
@@ -33,7 +34,9 @@ inline bool WriteGif(const std::string& path, int width, int height, const std::
         colours[i] = {static_cast<GifByteType>(palette[i] >> 16), static_cast<GifByteType>(palette[i] >> 8),
                       static_cast<GifByteType>(palette[i])};
     ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
-    bool ok = EGifPutScreenDesc(gif, width, height, bits, 0, map) == GIF_OK;
+    bool ok = EGifPutScreenDesc(gif, screenWidth > 0 ? screenWidth : width, screenHeight > 0 ? screenHeight : height,
+                                bits, 0, map)
+        == GIF_OK;
     GifFreeMapObject(map);
     EGifSetGifVersion(gif, true);
     std::vector<GifPixelType> row(static_cast<std::size_t>(width));
