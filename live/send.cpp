@@ -5,8 +5,8 @@
 #include "core/scene_input.h"
 #include "live/frame_encoder.h"
 #include "live/frame_lights.h"
+#include "live/lights_link.h"
 #include "live/source_identity.h"
-#include "live/udp_sender.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -97,8 +97,6 @@ std::string Readable(const FrameEncoder& encoder, std::span<const std::uint8_t> 
 int Send(const SendOptions& options, const FrameList& frames)
 {
     FrameLights lights(options.layout, LightMapping(options.brightness, options.gamma));
-    const e131::Source source = options.target.protocol == Protocol::e131 ? UserSource() : e131::Source{};
-    FrameEncoder encoder(options.target, lights.Lights(), source, options.timeout);
     const int first = options.frames ? options.frames->first : 1;
     const int count = options.testPattern ? lights.Lights()
         : options.frames                  ? options.frames->last - first + 1
@@ -106,9 +104,9 @@ int Send(const SendOptions& options, const FrameList& frames)
     auto frameAt = [&](int k) {
         return options.testPattern ? lights.WalkingLight(k) : lights.Frame(frames.Get(first - 1 + k));
     };
-    Packets packets;
-
     if (options.dryRun) {
+        FrameEncoder encoder(options.target, lights.Lights(), SourceFor(options.target.protocol), options.timeout);
+        Packets packets;
         Print("packets for " + options.target.Text() + ", " + std::to_string(lights.Lights()) + " lights\n");
         for (int k = 0; k < count; ++k) {
             encoder.Encode(frameAt(k), packets);
@@ -122,12 +120,10 @@ int Send(const SendOptions& options, const FrameList& frames)
         return 0;
     }
 
-    UdpSender sender(options.target.host, options.target.port);
+    LightsLink link(options.target, lights.Lights(), options.timeout);
     StopSignals stop;
     FrameTimer timer;
     const std::chrono::microseconds interval(1'000'000 / options.fps);
-    bool failed = false;
-    int shownError = 0;
     bool stopped = false;
     timer.Start();
     for (int k = 0; k < count;) {
@@ -140,26 +136,15 @@ int Send(const SendOptions& options, const FrameList& frames)
         }
         if (!timer.Expired())
             continue;
-        encoder.Encode(frameAt(k), packets);
-        sender.Send(packets);
-        // Told once when it starts or changes; the show goes on, the receiver may come back.
-        const int error = sender.TakeError();
-        if (error != 0 && error != shownError)
-            ReportFailure(kSendProgramName,
-                          "Cannot send to " + options.target.Text() + ": " + SendErrorText(error));
-        shownError = error;
-        failed = failed || error != 0;
+        if (const std::string error = link.Send(frameAt(k)); !error.empty())
+            ReportFailure(kSendProgramName, error);
         if (++k == count && options.loop)
             k = 0;
         timer.After(interval);
     }
-    if (stopped) {
-        encoder.Encode(lights.Black(), packets);
-        sender.Send(packets);
-        encoder.Release(packets);
-        sender.Send(packets);
-    }
-    return failed ? 1 : 0;
+    if (stopped)
+        link.End(lights.Black());
+    return link.Failed() ? 1 : 0;
 }
 
 int SendMain(int argc, char** argv)

@@ -87,4 +87,9 @@ e131::Source UserSource()
     return source;
 }
 
+e131::Source SourceFor(Protocol protocol)
+{
+    return protocol == Protocol::e131 ? UserSource() : e131::Source{};
+}
+
 } // namespace nightglow::live

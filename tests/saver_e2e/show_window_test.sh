@@ -8,6 +8,7 @@ set -euo pipefail
 saver=$1
 source "$(dirname "$0")/../support/x_session.sh"
 source "$(dirname "$0")/../support/pixels.sh"
+source "$(dirname "$0")/own_window.sh"
 start_x --wm
 export NIGHTGLOW_REGISTRY=$work/no-store/registry.reg
 
@@ -17,30 +18,7 @@ line=
 for ((p = 0; p < 820; p++)); do line+=${letters:p%9:1}; done
 printf '%s\r\n' "$line" >"$work/show.ngq"
 
-start_saver() {
-  "$saver" "$@" --file "$work/show.ngq" 2>"$work/saver.log" &
-  saver_pid=$!
-  track "$saver_pid"
-}
-# Waits for the saver itself; a watchdog kills it after 30 s.
-ends_with_status() {
-  local want=$1 status=0 watchdog
-  shift
-  (
-    trap 'kill $sleeper' TERM
-    sleep 30 &
-    sleeper=$!
-    wait "$sleeper" && kill -KILL "$saver_pid"
-  ) >/dev/null 2>&1 &
-  watchdog=$!
-  wait "$saver_pid" || status=$?
-  kill "$watchdog" 2>/dev/null || true
-  [[ $status -eq $want ]] || fail "exit status $status after $1 (137: still running 30 s later)"
-}
-ends_with_status_zero() { ends_with_status 0 "$@"; }
 shown() { import -window root "$work/screen.png" 2>/dev/null && check_pixels "$work/screen.png" "$1" >"$work/pixels.log"; }
-geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width/ {w=$NF} /Height/ {h=$NF} END {print w "x" h "+" x "+" y}'; }
-our_window() { find_window '^Nightglow$' --pid "$saver_pid"; }
 
 for kind in --fullscreen --window; do
   "$saver" "$kind" --file "$work/missing.ngq" 2>"$work/saver.log" &
