@@ -1,6 +1,7 @@
 #include "live/frame_lights.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace nightglow::live {
@@ -15,6 +16,16 @@ constexpr std::array<std::uint8_t, 256> kLampOfByte = [] {
         lamps[static_cast<std::uint8_t>(kLamps[i].letter)] = static_cast<std::uint8_t>(i);
     return lamps;
 }();
+
+// The lamps' letters follow each other from 'A', in the lamps' order.
+constexpr bool LettersInOrder()
+{
+    for (std::size_t i = 0; i < kLamps.size(); ++i)
+        if (kLamps[i].letter != static_cast<char>(kLamps[0].letter + i))
+            return false;
+    return true;
+}
+static_assert(LettersInOrder());
 
 } // namespace
 
@@ -52,20 +63,44 @@ std::span<const std::uint8_t> FrameLights::Frame(std::string_view line, TColor& 
     // the compiler read every member again for each light.
     std::uint8_t* const entries = entries_.data();
     const std::uint32_t* const palette = palette_.data();
-    std::uint8_t entry = kCarriedIn;
     const std::size_t letters = std::min<std::size_t>(line.size(), kGridCells);
+    // A line of colour letters only, as nearly every frame is, carries no colour from cell to
+    // cell: each lamp is the letter's distance from 'A', worked out many bytes at a time.
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+    unsigned others = 0;
     for (std::size_t p = 0; p < letters; ++p) {
-        const std::uint8_t lamp = kLampOfByte[static_cast<std::uint8_t>(line[p])];
-        entry = lamp != 0xFF ? lamp : entry;
-        entries[p] = entry;
+        const auto lamp = static_cast<std::uint8_t>(bytes[p] - kLamps[0].letter);
+        entries[p] = lamp;
+        others |= lamp >= kLamps.size();
     }
+    if (others != 0) {
+        std::uint8_t entry = kCarriedIn;
+        for (std::size_t p = 0; p < letters; ++p) {
+            const std::uint8_t lamp = kLampOfByte[bytes[p]];
+            entry = lamp != 0xFF ? lamp : entry;
+            entries[p] = entry;
+        }
+    }
+    const std::uint8_t entry = letters > 0 ? entries[letters - 1] : kCarriedIn;
     std::fill(entries + letters, entries + kGridCells, entry);
     if (entry != kCarriedIn)
         colour = kLamps[entry].color;
 
     // Four bytes a light, each store overlapping the next light's: one move instead of three.
+    // The cells are read four at a time, which leaves the loads to the entries and the palette.
     std::uint8_t* out = rgb_.data();
-    for (const std::uint16_t* cell = cells_.data(), *end = cell + cells_.size(); cell != end; ++cell) {
+    const std::uint16_t* cell = cells_.data();
+    const std::uint16_t* const end = cell + cells_.size();
+    for (; end - cell >= 4; cell += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, cell, 8);
+        for (int k = 0; k < 4; ++k) {
+            const int shift = std::endian::native == std::endian::little ? 16 * k : 48 - 16 * k;
+            std::memcpy(out, &palette[entries[(four >> shift) & 0xFFFF]], 4);
+            out += 3;
+        }
+    }
+    for (; cell != end; ++cell) {
         std::memcpy(out, &palette[entries[*cell]], 4);
         out += 3;
     }
