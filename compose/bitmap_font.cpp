@@ -1,12 +1,14 @@
 #include "compose/bitmap_font.h"
 
 #include "core/error.h"
+#include "core/files.h"
 #include "core/grid.h"
 #include "core/text.h"
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -25,9 +27,15 @@ constexpr std::size_t kMaxFileBytes = 64u << 20; // far beyond any console font 
 // The file's bytes, unpacked when it is gzip-compressed (zlib reads plain files as they are).
 std::string ReadMaybeCompressed(const std::string& path)
 {
-    const std::unique_ptr<gzFile_s, int (*)(gzFile)> file(gzopen(path.c_str(), "rb"), gzclose);
+    OpenedFile opened = OpenRegularFile(path);
+    if (opened.error == EINVAL)
+        Refuse(path, "it is no regular file");
+    if (!opened)
+        throw Error("Cannot open file " + path);
+    const std::unique_ptr<gzFile_s, int (*)(gzFile)> file(gzdopen(opened.descriptor.get(), "rb"), gzclose);
     if (!file)
         throw Error("Cannot open file " + path);
+    opened.descriptor.Release(); // closed with the gzip stream
     std::string bytes;
     char buffer[1 << 16];
     for (;;) {
@@ -76,7 +84,9 @@ GlyphBlock ReadGlyphs(const std::string& path, const std::string& bytes, std::si
         Refuse(path,
                "its glyphs are " + std::to_string(height) + " rows tall, more than the grid's "
                    + std::to_string(kGridRows));
-    if (width < 1 || width > kMaxWidth || height < 1)
+    if (height < 1)
+        Refuse(path, "its glyphs have no rows");
+    if (width < 1 || width > kMaxWidth)
         Refuse(path, "its glyphs are " + std::to_string(width) + " pixels wide");
     const std::size_t rowBytes = static_cast<std::size_t>(width + 7) / 8;
     const std::size_t glyphBytes = rowBytes * static_cast<std::size_t>(height);
@@ -145,15 +155,13 @@ BitmapFont BitmapFont::ReadPsf2(const std::string& path, const std::string& byte
         return font;
     }
     // For each glyph: its characters in UTF-8, 0xFE before sequences we do not use, 0xFF after.
-    std::size_t pos = block.end;
-    for (std::size_t g = 0; g < count && pos < bytes.size(); ++g) {
-        std::size_t stop = bytes.find('\xFF', pos);
-        if (stop == std::string::npos)
-            stop = bytes.size();
-        const std::size_t sequences = std::min(stop, bytes.find('\xFE', pos));
-        for (char32_t c : DecodeUtf8(std::string_view(bytes).substr(pos, sequences - pos)))
+    // Each entry is searched only up to its own end, so the table costs its length once.
+    std::string_view table = std::string_view(bytes).substr(block.end);
+    for (std::size_t g = 0; g < count && !table.empty(); ++g) {
+        const std::string_view entry = table.substr(0, table.find('\xFF'));
+        for (char32_t c : DecodeUtf8(entry.substr(0, entry.find('\xFE'))))
             font.glyphs_.try_emplace(c, block.glyphs[g]);
-        pos = stop + 1;
+        table.remove_prefix(std::min(table.size(), entry.size() + 1));
     }
     return font;
 }

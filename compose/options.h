@@ -13,9 +13,7 @@ inline constexpr const char* kProgramName = "nightglow-compose";
 
 enum class Command { none, text, import };
 
-struct Options {
-    bool help = false;
-    bool version = false;
+struct Options : CommonOptions {
     Command command = Command::none;
     std::string input;  // the text, or the picture's path
     std::string output; // a path, or "-" for standard output

@@ -228,17 +228,17 @@ std::optional<std::vector<std::string>> ImportPicture(const std::string& path, c
                    .arg(kAllocationLimitMb));
     if (!facts.whole)
         Refuse(path, QStringLiteral("the %1 is cut short").arg(QString::fromLatin1(reader.format().toUpper())));
-    const double area = size.isValid() ? static_cast<double>(size.width()) * size.height() : 0;
-    const auto tooManyPixels = [&](double pictures) {
-        Refuse(path, QStringLiteral("its %1 pictures of %2 x %3 pixels would be more than the %4 million pixels "
-                                    "an import decodes")
-                         .arg(pictures)
-                         .arg(size.width())
-                         .arg(size.height())
-                         .arg(MegaPixels(kMaxDecodedPixels)));
+    const auto tooManyPixels = [&](int pictures, const QSize& each) {
+        if (pictures * (static_cast<double>(each.width()) * each.height()) > kMaxDecodedPixels)
+            Refuse(path, QStringLiteral("its %1 pictures of %2 x %3 pixels would be more than the %4 million "
+                                        "pixels an import decodes")
+                             .arg(pictures)
+                             .arg(each.width())
+                             .arg(each.height())
+                             .arg(MegaPixels(kMaxDecodedPixels)));
     };
-    if (facts.pictures * area > kMaxDecodedPixels)
-        tooManyPixels(facts.pictures);
+    if (size.isValid())
+        tooManyPixels(facts.pictures, size);
     const int total = std::max(0, reader.imageCount());
 
     std::vector<std::string> frames;
@@ -247,8 +247,7 @@ std::optional<std::vector<std::string>> ImportPicture(const std::string& path, c
     QImage image;
     do {
         // Readers that cannot count their pictures ahead are stopped before the one too many.
-        if ((pictures + 1) * std::max(area, static_cast<double>(image.width()) * image.height()) > kMaxDecodedPixels)
-            tooManyPixels(pictures + 1);
+        tooManyPixels(pictures + 1, size.isValid() ? size : image.size());
         if (!reader.read(&image))
             Refuse(path, reader.errorString());
         ++pictures;

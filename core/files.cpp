@@ -43,23 +43,28 @@ FileBytes ReadWholeFile(const std::string& path, const ReadFileOptions& options)
         result.error = opened.error;
         return result;
     }
-    const FileDescriptor& file = opened.descriptor;
     if (opened.size > options.maxBytes) {
         result.error = EFBIG;
         return result;
     }
+    return ReadToEnd(opened.descriptor.get(), options, opened.size);
+}
 
+FileBytes ReadToEnd(int descriptor, const ReadFileOptions& options, std::uintmax_t claimedSize)
+{
+    FileBytes result;
     constexpr std::size_t kPiece = std::size_t{1} << 20;
     std::string& bytes = result.bytes;
     std::size_t filled = 0;
     bool roomForAll = false;
     for (;;) {
-        // Room for the whole file once the first piece showed it does not end at once; only
-        // the pages filled cost memory.
+        // Room for the whole file once the first piece showed it does not end at once (for a
+        // pipe, which tells no size, room up to the limit): only the pages filled cost memory,
+        // and the bytes are never moved to a larger buffer, which would cost them twice.
         if (!roomForAll && filled > 0) {
             roomForAll = true;
-            const auto claimed = static_cast<std::size_t>(opened.size);
-            if (claimed > bytes.capacity()) {
+            const std::size_t claimed = claimedSize > 0 ? static_cast<std::size_t>(claimedSize) : options.maxBytes;
+            if (claimed < SIZE_MAX && claimed > bytes.capacity()) {
                 try {
                     bytes.reserve(std::min(claimed, options.maxBytes) + 1);
                 } catch (const std::bad_alloc&) {
@@ -71,7 +76,7 @@ FileBytes ReadWholeFile(const std::string& path, const ReadFileOptions& options)
         const std::size_t room = roomForAll && bytes.capacity() > filled ? bytes.capacity() - filled : 0;
         const std::size_t piece = room > 0 ? std::min(room, kPiece) : kPiece;
         bytes.resize(filled + piece);
-        const ssize_t n = ::read(file.get(), bytes.data() + filled, piece);
+        const ssize_t n = ::read(descriptor, bytes.data() + filled, piece);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

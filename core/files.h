@@ -31,7 +31,7 @@ OpenedFile OpenRegularFile(const std::string& path);
 struct FileBytes {
     std::string bytes;
     // errno of the failure, 0 when read: EINVAL when the path names no regular file, EFBIG
-    // when the file holds more than the limit.
+    // when the file holds more than the limit (found before more than a piece past it is read).
     int error = 0;
 
     explicit operator bool() const { return error == 0; }
@@ -47,5 +47,10 @@ struct ReadFileOptions {
 // or a device. Memory follows what is read, not the size the file claims: a sparse file that
 // ends early at `stopAt` costs only the pieces read.
 FileBytes ReadWholeFile(const std::string& path, const ReadFileOptions& options = {});
+
+// Reads an open descriptor (standard input, say) from where it stands to its end or to the
+// options' limits, as ReadWholeFile reads a file. `claimedSize` is the size the file says it
+// has, 0 when it cannot say (a pipe).
+FileBytes ReadToEnd(int descriptor, const ReadFileOptions& options = {}, std::uintmax_t claimedSize = 0);
 
 } // namespace nightglow

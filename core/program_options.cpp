@@ -1,6 +1,10 @@
 #include "core/program_options.h"
 
+#include "core/atomic_file.h"
+#include "core/error.h"
+
 #include <cstdio>
+#include <new>
 
 namespace nightglow {
 
@@ -57,16 +61,46 @@ FrameRange ParseFrameRange(std::string_view text, int last)
     return range;
 }
 
+void CheckFrameInScene(int last, int frames)
+{
+    if (last > frames)
+        throw UsageError("frame " + std::to_string(last) + " is past the end of the scene, which has "
+                         + std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
+}
+
 int ReportUsage(const char* program, const std::string& problem, const char* usage)
 {
     std::fprintf(stderr, "%s: %s\n%s", program, problem.c_str(), usage);
-    return 2;
+    return kStatusUsage;
 }
 
 int ReportFailure(const char* program, const std::string& message)
 {
     std::fprintf(stderr, "%s: %s.\n", program, message.c_str());
-    return 1;
+    return kStatusFailed;
+}
+
+int AnswerHelpOrVersion(const ProgramTexts& program, const CommonOptions& options)
+{
+    if (options.help)
+        std::fputs(program.help().c_str(), stdout);
+    else
+        std::printf("%s %s\n", program.name, program.version);
+    return kStatusDone;
+}
+
+int RunWork(const ProgramTexts& program, const std::function<int()>& work)
+{
+    IgnoreFileSizeLimitSignal();
+    try {
+        return work();
+    } catch (const UsageError& e) {
+        return ReportUsage(program.name, e.what(), program.usage);
+    } catch (const Error& e) {
+        return ReportFailure(program.name, e.what());
+    } catch (const std::bad_alloc&) {
+        return ReportFailure(program.name, "Out of memory");
+    }
 }
 
 } // namespace nightglow

@@ -2,6 +2,7 @@
 
 #include "core/frame_codec.h"
 
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -140,6 +141,12 @@ Qt::ItemFlags FrameStripModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
+QByteArray FrameStripModel::DragToken() const
+{
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':'
+        + QByteArray::number(reinterpret_cast<quintptr>(this));
+}
+
 Qt::DropActions FrameStripModel::supportedDropActions() const
 {
     return Qt::MoveAction;
@@ -154,7 +161,7 @@ QMimeData* FrameStripModel::mimeData(const QModelIndexList&) const
 {
     // The rows travel in the strip's selection; the default would encode every thumbnail.
     auto* data = new QMimeData;
-    data->setData(kRowsMimeType, QByteArray());
+    data->setData(kRowsMimeType, DragToken());
     return data;
 }
 
@@ -278,7 +285,7 @@ void FrameStrip::wheelEvent(QWheelEvent* event)
 
 void FrameStrip::dropEvent(QDropEvent* event)
 {
-    if (event->source() != this || !event->mimeData()->hasFormat(kRowsMimeType)) {
+    if (event->mimeData()->data(kRowsMimeType) != model_->DragToken()) { // not dragged from this strip
         event->ignore();
         return;
     }

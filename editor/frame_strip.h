@@ -33,6 +33,10 @@ public:
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
+    // What the strip's drags carry: names this model in this process, so a drop of frames
+    // dragged from another strip or program is told apart.
+    QByteArray DragToken() const;
+
     QImage Thumbnail(int row) const;
     int CachedThumbnails() const { return static_cast<int>(cache_.count()); }
 

@@ -299,6 +299,7 @@ void History::Restore(const WindowState& state, const WindowState&)
     form_.Label1->setText(state.label);
     form_.carried_ = state.carried;
     lastPicture_ = state.picture;
+    emit form_.frameNumberChanged(); // the strip follows the number as after any command
 }
 
 void History::Push(const QString& text, std::unique_ptr<FrameChange> change, WindowState before, WindowState after)

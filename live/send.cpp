@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <new>
 #include <string>
 
 #include <poll.h>
@@ -21,16 +20,6 @@
 namespace nightglow::live {
 
 namespace {
-
-int Usage(const std::string& problem)
-{
-    return ReportUsage(kSendProgramName, problem, SendUsageText());
-}
-
-int Fail(const std::string& message)
-{
-    return ReportFailure(kSendProgramName, message);
-}
 
 // SIGINT and SIGTERM as a descriptor to poll beside the timer; blocked while it lives, so
 // the show decides when to end.
@@ -117,7 +106,7 @@ int Send(const SendOptions& options, const FrameList& frames)
         }
         if (std::fflush(stdout) != 0)
             throw Error("Stream write error");
-        return 0;
+        return kStatusDone;
     }
 
     LightsLink link(options.target, lights.Lights(), options.timeout);
@@ -144,42 +133,23 @@ int Send(const SendOptions& options, const FrameList& frames)
     }
     if (stopped)
         link.End(lights.Black());
-    return link.Failed() ? 1 : 0;
+    return link.Failed() ? kStatusFailed : kStatusDone;
 }
 
 int SendMain(int argc, char** argv)
 {
-    SendOptions options;
-    try {
-        options = ParseSendOptions(argc, argv);
-    } catch (const UsageError& e) {
-        return Usage(e.what());
-    }
-    if (options.help) {
-        std::fputs(SendHelpText(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("%s %s\n", kSendProgramName, NIGHTGLOW_VERSION);
-        return 0;
-    }
-    try {
+    const ProgramTexts program{kSendProgramName, NIGHTGLOW_VERSION, SendUsageText(), SendHelpText};
+    return RunProgram(program, argc, argv, ParseSendOptions, [](const SendOptions& options) {
         FrameList frames;
         if (!options.testPattern) {
             frames = ReadScene(options.scene);
             if (frames.Count() == 0)
-                return Fail("There is nothing to send");
-            if (options.frames && options.frames->last > frames.Count())
-                return Usage("frame " + std::to_string(options.frames->last)
-                             + " is past the end of the scene, which has " + std::to_string(frames.Count())
-                             + (frames.Count() == 1 ? " frame" : " frames"));
+                throw Error("There is nothing to send");
+            if (options.frames)
+                CheckFrameInScene(options.frames->last, frames.Count());
         }
         return Send(options, frames);
-    } catch (const Error& e) {
-        return Fail(e.what());
-    } catch (const std::bad_alloc&) {
-        return Fail("Out of memory");
-    }
+    });
 }
 
 } // namespace nightglow::live

@@ -153,7 +153,7 @@ const char* SendUsageText()
            "Try 'nightglow-send --help' for more information.\n";
 }
 
-const char* SendHelpText()
+std::string SendHelpText()
 {
     return "Usage: nightglow-send SCENE.ngq --to URL [OPTION]...\n"
            "Plays a Nightglow scene on an LED matrix over the network.\n"

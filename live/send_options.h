@@ -14,9 +14,7 @@ namespace nightglow::live {
 
 inline constexpr const char* kSendProgramName = "nightglow-send";
 
-struct SendOptions {
-    bool help = false;
-    bool version = false;
+struct SendOptions : CommonOptions {
     std::string scene; // a path, or "-" for standard input
     Target target;
     int fps = 50;
@@ -35,6 +33,6 @@ using nightglow::UsageError; // status 2, with the usage
 SendOptions ParseSendOptions(int argc, char** argv);
 
 const char* SendUsageText();
-const char* SendHelpText();
+std::string SendHelpText();
 
 } // namespace nightglow::live

@@ -187,7 +187,7 @@ const char* UsageText()
            "Try 'nightglow-render --help' for more information.\n";
 }
 
-const char* HelpText()
+std::string HelpText()
 {
     return "Usage: nightglow-render SCENE.ngq -o OUTPUT [OPTION]...\n"
            "Turns a Nightglow scene into an animated GIF or into PNG pictures.\n"

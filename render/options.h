@@ -32,9 +32,7 @@ private:
     std::string suffix_;
 };
 
-struct Options {
-    bool help = false;
-    bool version = false;
+struct Options : CommonOptions {
     std::string scene;
     std::string output; // as given
     OutputKind kind = OutputKind::gif;
@@ -54,6 +52,6 @@ using nightglow::UsageError; // status 2, with the usage
 Options ParseOptions(int argc, char** argv);
 
 const char* UsageText();
-const char* HelpText();
+std::string HelpText();
 
 } // namespace nightglow::render

@@ -10,7 +10,6 @@
 #include "render/progress.h"
 
 #include <cstdio>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -20,16 +19,6 @@
 namespace nightglow::render {
 
 namespace {
-
-int Usage(const std::string& problem)
-{
-    return ReportUsage(kProgramName, problem, UsageText());
-}
-
-int Fail(const std::string& message)
-{
-    return ReportFailure(kProgramName, message);
-}
 
 // What the editor's carried colour holds when frame `first` is shown after the ones before it.
 TColor CarriedBefore(const FrameList& frames, int first)
@@ -116,42 +105,19 @@ void Render(const Options& options, const FrameList& frames, int first, int last
 
 int Main(int argc, char** argv)
 {
-    Options options;
-    try {
-        options = ParseOptions(argc, argv);
-    } catch (const UsageError& e) {
-        return Usage(e.what());
-    }
-    if (options.help) {
-        std::fputs(HelpText(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("%s %s\n", kProgramName, NIGHTGLOW_VERSION);
-        return 0;
-    }
-
-    // A file-size limit makes the write fail with "Stream write error" instead of killing us.
-    IgnoreFileSizeLimitSignal();
-    try {
+    const ProgramTexts program{kProgramName, NIGHTGLOW_VERSION, UsageText(), HelpText};
+    return RunProgram(program, argc, argv, ParseOptions, [](const Options& options) {
         const FrameList frames = ReadScene(options.scene);
         if (frames.Count() == 0)
-            return Fail("There is nothing to render");
+            throw Error("There is nothing to render");
         const bool onePicture = options.kind == OutputKind::png && !options.pattern;
         const int first = options.first.value_or(1);
         const int last = options.last.value_or(onePicture ? 1 : frames.Count());
-        if (last > frames.Count())
-            return Usage("frame " + std::to_string(last) + " is past the end of the scene, which has "
-                         + std::to_string(frames.Count()) + (frames.Count() == 1 ? " frame" : " frames"));
+        CheckFrameInScene(last, frames.Count());
         if (const auto name = OutputOverScene(options, first, last))
-            return Usage("the output '" + *name + "' is the scene file itself");
+            throw UsageError("the output '" + *name + "' is the scene file itself");
         Render(options, frames, first, last);
-    } catch (const Error& e) {
-        return Fail(e.what());
-    } catch (const std::bad_alloc&) {
-        return Fail("Out of memory");
-    }
-    return 0;
+    });
 }
 
 } // namespace nightglow::render

@@ -3,6 +3,8 @@
 #include "core/frame_list.h"
 #include "render/options.h"
 
+#include <string>
+
 namespace nightglow::render {
 
 // The whole program: reads the options and the scene, writes the output. Returns the exit

@@ -29,7 +29,7 @@ std::chrono::microseconds PacedShow::Step()
     if (frames_.Count() == 0)
         return interval_;
     TColor colour = clBlack; // the colour lives for one frame
-    restore_picture(lights_, frames_.Get(frameIndex_), kLentDecoding, colour);
+    restore_picture(lights_, frames_.Get(frameIndex_), kLentLook.decoding, colour);
     shown_ = frameIndex_;
     frameIndex_ = NextFrame(frameIndex_, frames_.Count());
     ++framesStepped_;
@@ -38,7 +38,7 @@ std::chrono::microseconds PacedShow::Step()
 
 bool PacedShow::Resize(int width, int height)
 {
-    const LentPlacement placement = PlaceLights(width, height);
+    const LightPlacement placement = PlaceLights(width, height);
     if (placement == placement_)
         return false;
     placement_ = placement;

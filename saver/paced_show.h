@@ -2,7 +2,7 @@
 
 #include "core/canvas.h"
 #include "core/frame_list.h"
-#include "saver/lent_placement.h"
+#include "saver/light_placement.h"
 
 #include <chrono>
 #include <cstdint>
@@ -34,7 +34,7 @@ public:
     bool Resize(int width, int height);
 
     const Canvas& lights() const { return lights_; }
-    const LentPlacement& placement() const { return placement_; }
+    const LightPlacement& placement() const { return placement_; }
     const FrameList& frames() const { return frames_; }
     const std::string& loadError() const { return loadError_; }
     int frameIndex() const { return frameIndex_; }
@@ -50,7 +50,7 @@ private:
     int shown_ = -1;
     int framesStepped_ = 0;
     Canvas lights_;
-    LentPlacement placement_;
+    LightPlacement placement_;
 };
 
 } // namespace nightglow::saver

@@ -357,7 +357,7 @@ void ShowXWindow::Show(const PacedShow& show)
     if (ending_ != Ending::None)
         return;
     const Canvas& lights = show.lights();
-    const LentPlacement& placement = show.placement();
+    const LightPlacement& placement = show.placement();
     if (placement.scale != stampScale_) {
         FreeStamps(); // made at the old scale
         stampScale_ = placement.scale;
@@ -392,8 +392,8 @@ void ShowXWindow::Show(const PacedShow& show)
             shown = stamp;
             const int side = kCellSize * k;
             xcb_copy_area(connection_, stamps_[static_cast<std::size_t>(stamp)].pixmap, window_, gc_, 0, 0,
-                          static_cast<std::int16_t>(placement.x + (cell.x - kLentLights.x1) * k),
-                          static_cast<std::int16_t>(placement.y + (cell.y - kLentLights.y1) * k),
+                          static_cast<std::int16_t>(placement.x + (cell.x - kShownLights.x1) * k),
+                          static_cast<std::int16_t>(placement.y + (cell.y - kShownLights.y1) * k),
                           static_cast<std::uint16_t>(side), static_cast<std::uint16_t>(side));
         }
     }
@@ -404,19 +404,19 @@ void ShowXWindow::ShowScaledDown(const PacedShow& show)
 {
     // A settings program's small preview: every pixel sampled from the nearest canvas pixel.
     const Canvas& lights = show.lights();
-    const LentPlacement& placement = show.placement();
+    const LightPlacement& placement = show.placement();
     const int w = placement.width;
     const int h = placement.height;
     if (w <= 0 || h <= 0)
         return;
-    const int lightsWidth = kLentLights.x2 - kLentLights.x1;
-    const int lightsHeight = kLentLights.y2 - kLentLights.y1;
+    const int lightsWidth = kShownLights.x2 - kShownLights.x1;
+    const int lightsHeight = kShownLights.y2 - kShownLights.y1;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
-        const int sy = kLentLights.y1 + y * lightsHeight / h;
+        const int sy = kShownLights.y1 + y * lightsHeight / h;
         for (int x = 0; x < w; ++x)
             pixels[static_cast<std::size_t>(y) * w + x] =
-                Pixel(lights.Pixels(kLentLights.x1 + x * lightsWidth / w, sy));
+                Pixel(lights.Pixels(kShownLights.x1 + x * lightsWidth / w, sy));
     }
     PutImage(window_, placement.x, placement.y, w, pixels);
 }

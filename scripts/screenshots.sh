@@ -59,12 +59,12 @@ write_dwords "$NIGHTGLOW_REGISTRY" 'Software\Quorvane\Nightglow\Editor' FrameStr
 editor=$!
 track "$editor"
 window=$(find_window '^Nightglow$') || fail "no zoomed editor window"
-info=$(xwininfo -id "$window")
-x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
+window_geometry "$window"
+x=$win_x
 # The grid image starts below the menu bar and the 33-pixel toolbar; at zoom 2 bitmap pixel
 # (15, 15) of cell (0, 0) is screen pixel (30, 30) from there; the menu bar's height is
 # looked for.
-top=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
+top=$win_y
 shown_rings() {
   local y
   for y in $(seq $((top + 40)) $((top + 100))); do

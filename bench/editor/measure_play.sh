@@ -39,10 +39,10 @@ for pace in 50 0; do
   editor=$!
   track "$editor"
   window=$(find_window '^Nightglow$') || fail "no editor window"
-  info=$(xwininfo -id "$window")
-  x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
+  window_geometry "$window"
+  x=$win_x
   # The client area's top: the window's bottom less the reference client height.
-  y=$(($(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info") + $(awk '/^ *Height:/ { print $NF }' <<<"$info") - 330))
+  y=$((win_y + win_height - 330))
   sleep 1
   xdotool mousemove $((x + 283)) $((y + 14)) click 1 # Play
   read -r used server wanted < <(cpu_share "$editor")

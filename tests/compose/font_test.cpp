@@ -10,9 +10,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nightglow::compose {
 namespace {
@@ -170,6 +174,80 @@ TEST(BitmapFont, takesFacesAsTallAsTheGridAndNoTaller)
         EXPECT_THAT(e.what(), ::testing::HasSubstr("21 rows tall, more than the grid's 20"));
     }
     std::filesystem::remove(path);
+}
+
+// A font file of our own making in the temporary folder, removed with the object.
+class FontFile {
+public:
+    FontFile(const std::string& name, const std::string& bytes)
+        : path_((std::filesystem::temp_directory_path() / ("nightglow-font-" + name)).string())
+    {
+        std::filesystem::remove(path_); // a FIFO left by a killed run would block the writing
+        std::ofstream(path_, std::ios::binary) << bytes;
+    }
+    ~FontFile() { std::filesystem::remove(path_); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST(BitmapFont, psf2TableGivesEachGlyphItsCharactersAndNoneOfTheSequences)
+{
+    // Glyph 1 is 'A' and 'a' and a sequence "Ab" we do not use; glyph 2 is 'é' and the last entry.
+    const std::vector<std::string> left(8, "#"), second(8, ".#");
+    const FontFile file("table.psf", test_support::Psf2Font(8, 8, {{"", {}}, {"Aa\xFE" "Ab", left}, {"é", second}}));
+    const BitmapFont font = BitmapFont::Load(file.Path());
+    EXPECT_EQ(font.Find(U'A').rows, std::vector<std::uint32_t>(8, 0x80000000u));
+    EXPECT_EQ(font.Find(U'a').rows, std::vector<std::uint32_t>(8, 0x80000000u));
+    EXPECT_EQ(font.Find(U'é').rows, std::vector<std::uint32_t>(8, 0x40000000u));
+    EXPECT_FALSE(font.Has(U'b'));
+    EXPECT_FALSE(font.Has(U'\0'));
+}
+
+TEST(BitmapFont, psf2TableIsReadInTimeItsLengthNotGlyphsTimesLength)
+{
+    // A million empty entries, then padding to near the size limit: searched to the file's end
+    // for each entry, this is some 70 TB of scanning (an hour or more); read entry by entry,
+    // seconds.
+    const FontFile file("padded.psf", test_support::Psf2Font(1, 1, std::vector<test_support::PsfGlyph>(0x110000)));
+    ASSERT_EQ(::truncate(file.Path().c_str(), 62 << 20), 0); // the padding costs no disk
+    const BitmapFont font = BitmapFont::Load(file.Path());
+    EXPECT_EQ(font.Height(), 1);
+    EXPECT_FALSE(font.Has(U'A'));
+}
+
+TEST(BitmapFont, refusesWhatIsNoFontInWordsAndNeverWaitsForAWriter)
+{
+    const FontFile noRows("no-rows.psf", std::string("\x36\x04\x00\x00", 4) + std::string(256, '\0'));
+    const FontFile noColumns("no-columns.psf", test_support::Psf2Font(0, 8, {{"A", {}}}));
+    const FontFile fifo("fifo.psf", "");
+    std::filesystem::remove(fifo.Path());
+    ASSERT_EQ(::mkfifo(fifo.Path().c_str(), 0600), 0); // a blocking open waits for a writer for good
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {noRows.Path(), "its glyphs have no rows"},
+        {noColumns.Path(), "its glyphs are 0 pixels wide"},
+        {fifo.Path(), "it is no regular file"},
+        {"/dev/zero", "it is no regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            BitmapFont::Load(c.path);
+            ADD_FAILURE() << "taken";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot use the font " + c.path + ": " + c.why);
+        }
+    }
+}
+
+TEST(BitmapFont, aPathIsBytesWhateverItsEncoding)
+{
+    const FontFile file("latin1-\xE9.psf", test_support::Psf2Font(8, 8, {{"A", std::vector<std::string>(8, "#")}}));
+    EXPECT_EQ(LoadFont(file.Path()).Find(U'A').rows, std::vector<std::uint32_t>(8, 0x80000000u));
 }
 
 TEST(DecodeUtf8, readsEveryLengthAndReplacesWhatIsNoCharacter)

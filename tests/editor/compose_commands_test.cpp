@@ -26,7 +26,14 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nightglow::editor::testing {
 namespace {
@@ -218,6 +225,24 @@ TEST_F(ComposeCommands, pictureThatCannotBeReadShowsTheReadersMessageAndChangesN
     EXPECT_EQ(dialogs.errors.front(), QStringLiteral("Cannot import %1: Unsupported image format.").arg(path));
     EXPECT_EQ(Lines(), lines);
     EXPECT_EQ(UndoSteps(), steps);
+
+    // A FIFO is refused at once; a writer lets go of an import that would wait on it for good.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        for (; !done; std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+            if (const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close(fd);
+    });
+    dialogs.pictureAnswers.push_back(fifo);
+    WhenShown<ImportDialog>([](ImportDialog& dialog) { dialog.accept(); });
+    form->Import1->trigger();
+    done = true;
+    writer.join();
+    ASSERT_EQ(dialogs.errors.size(), 2);
+    EXPECT_EQ(dialogs.errors.back(), QStringLiteral("Cannot import %1: it is not a regular file.").arg(fifo));
+    EXPECT_EQ(Lines(), lines);
 }
 
 TEST_F(ComposeCommands, longImportCanBeCancelledAndChangesNothing)

@@ -18,7 +18,7 @@ void EditorTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
     // Unsaved work goes to the test's own folder, never the user's.
-    qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toLocal8Bit());
+    stateHome.emplace("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toLocal8Bit().constData());
     form = std::make_unique<TForm1>();
     // The unpaced loop, as a user can choose it: playback tests count its pump passes, and
     // paced playback has tests of its own with a clock they drive.
@@ -32,6 +32,7 @@ void EditorTest::SetUp()
 void EditorTest::TearDown()
 {
     form.reset();
+    stateHome.reset();
     EXPECT_TRUE(dialogs.unscripted.isEmpty()) << "unexpected dialogs: " << dialogs.unscripted.join(", ").toStdString();
 }
 
@@ -135,6 +136,22 @@ std::vector<std::string> EditorTest::OpenFiveFrames()
     OpenScene(WriteScene(QStringLiteral("five.ngq"), lines));
     EXPECT_EQ(form->Frames().Count(), 5);
     return lines;
+}
+
+void EditorTest::OpenFilledScene(const QString& name, const std::string& letters)
+{
+    for (char letter : letters)
+        filledScene.push_back(Filled(letter));
+    OpenScene(WriteScene(name, filledScene));
+}
+
+int EditorTest::ShownFrame() const
+{
+    const std::string picture = Picture();
+    for (std::size_t i = 0; i < filledScene.size(); ++i)
+        if (picture == filledScene[i])
+            return static_cast<int>(i) + 1;
+    return 0;
 }
 
 } // namespace nightglow::editor::testing

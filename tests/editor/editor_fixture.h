@@ -4,6 +4,7 @@
 #include "core/grid.h"
 #include "editor/main_window.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/store_fixture.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,11 +43,18 @@ public:
     void OpenScene(const QString& path); // through the toolbar button and the scripted dialog
     // Five frames, all cells of frame k in the k-th of "BCDEF".
     std::vector<std::string> OpenFiveFrames();
+    // Opens `name`, a scene whose frame k is filled with the k-th of `letters`; `filledScene`
+    // keeps its lines.
+    void OpenFilledScene(const QString& name, const std::string& letters);
+    // The 1-based frame of `filledScene` the picture shows, 0 for none.
+    int ShownFrame() const;
 
     static std::string Filled(char letter) { return std::string(kGridCells, letter); }
     static int CellIndex(int column, int row) { return column * kGridRows + row; }
 
+    std::vector<std::string> filledScene;
     QTemporaryDir dir;
+    std::optional<ScopedEnv> stateHome; // the test's own, for as long as it runs
     test_support::ScriptedDialogs dialogs;
     test_support::DialogsInstalled installed{dialogs};
     std::unique_ptr<TForm1> form;

@@ -107,6 +107,37 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"fiveAtOnePrevious", 5, 1, &F::SpeedButton1, "1", 5, Shown::Unchanged, 0, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct DeleteCase {
+    const char* name;
+    std::vector<int> frames; // 0-based, of the five-frame scene
+    const char* left;        // the letters of the frames that stay
+    int label;
+    friend void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DeleteSelection : public EditorTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+// The frame that takes the place of the first deleted one is shown; past the end, the last.
+TEST_P(DeleteSelection, showsTheFrameInTheFirstPlaceDeletedOrTheLastFrame)
+{
+    const DeleteCase& c = GetParam();
+    OpenFiveFrames();
+    form->DeleteFrames(c.frames);
+    std::string left;
+    for (const std::string& line : Lines())
+        left += line[0];
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(Label(), QString::number(c.label));
+    ASSERT_LE(c.label, form->Frames().Count());
+    EXPECT_EQ(Picture(), Lines()[static_cast<std::size_t>(c.label - 1)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, DeleteSelection,
+                         ::testing::Values(DeleteCase{"middleTwo", {1, 2}, "BEF", 2},
+                                           DeleteCase{"lastTwo", {3, 4}, "BCD", 3},
+                                           DeleteCase{"apart", {0, 2, 4}, "CE", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // After an Open of an empty file the label may be above the count.
 struct AfterEmptyOpenCase {
     const char* name;

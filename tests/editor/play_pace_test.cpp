@@ -59,21 +59,7 @@ public:
         EditorTest::TearDown();
     }
 
-    void OpenScene(const std::string& letters)
-    {
-        for (char letter : letters)
-            scene.push_back(Filled(letter));
-        EditorTest::OpenScene(WriteScene(QStringLiteral("paced.ngq"), scene));
-    }
-
-    int ShownFrame() const
-    {
-        const std::string picture = Picture();
-        for (std::size_t i = 0; i < scene.size(); ++i)
-            if (picture == scene[i])
-                return static_cast<int>(i) + 1;
-        return 0;
-    }
+    void OpenScene(const std::string& letters) { OpenFilledScene(QStringLiteral("paced.ngq"), letters); }
 
     // Plays until `until` on the clock, then presses Stop; returns each frame drawn with the
     // time it was drawn, `during` running in every wait before that.
@@ -108,7 +94,6 @@ public:
 
     DrivenClock clock;
     test_support::PassProbe probe;
-    std::vector<std::string> scene;
 };
 
 TEST_F(PacedPlayback, drawsOneFramePerIntervalNoneSkippedNoneEarly)
@@ -225,6 +210,66 @@ TEST_F(PacedPlayback, nextDuringTheWaitPicksTheFrameDrawnNext)
         << "Next drew frame 4 at once, seen a tick on";
     // At 42 ms the loop drew the frame the label named, 4 again; then 5, on the count.
     EXPECT_EQ(drawn[3], std::make_pair(5, std::chrono::nanoseconds(60ms)));
+}
+
+// The schedule alone, one frame at a time: frame 1 drawn at 0 ms; frame 2 due at 20 ms, the
+// wait ends at the clock's first tick after it, and the frame is drawn `late` after that.
+struct LateCase {
+    const char* name;
+    std::chrono::nanoseconds late;
+    std::chrono::nanoseconds nextDue; // when frame 3 is due
+    friend void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// A schedule at 50 frames a second on a driven clock, without a window.
+struct DrivenSchedule {
+    DrivenSchedule()
+    {
+        clock.stop = [this] { stop = true; };
+        pace.SetClock(&clock);
+        pace.SetFramesPerSecond(50);
+    }
+    void FrameDrawn() { schedule.WaitForNextFrame(stop); }
+    std::chrono::nanoseconds Now() const { return clock.now - Time(); }
+
+    DrivenClock clock;
+    bool stop = false;
+    PlayPace pace;
+    PlaySchedule schedule{pace};
+};
+
+class PlayScheduleLate : public ::testing::TestWithParam<LateCase> {};
+
+TEST_P(PlayScheduleLate, aFrameMoreThanHalfAnIntervalLateStartsTheCountAgain)
+{
+    DrivenSchedule s;
+    s.FrameDrawn();
+    ASSERT_EQ(s.Now(), 21ms);
+    s.clock.now += GetParam().late;
+    s.FrameDrawn();
+    EXPECT_EQ(s.clock.asked.back(), GetParam().nextDue);
+    EXPECT_GE(s.Now(), GetParam().nextDue);
+    EXPECT_FALSE(s.stop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, PlayScheduleLate,
+                         ::testing::Values(LateCase{"onTime", 0ms, 40ms}, LateCase{"byAQuarter", 5ms, 40ms},
+                                           LateCase{"byThreeQuarters", 15ms, 56ms},
+                                           LateCase{"byTwoIntervals", 40ms, 81ms}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlaySchedule, aPaceChosenAfterFastestCountsFromTheFirstPacedFrame)
+{
+    DrivenSchedule s;
+    s.FrameDrawn(); // frame 2 due at 20 ms
+    s.pace.SetFramesPerSecond(PlayPace::kFastest);
+    s.FrameDrawn();
+    EXPECT_EQ(s.Now(), 21ms) << "no wait at the fastest pace";
+    s.clock.now += 4ms; // drawing frame 3, within half an interval of the old count
+    s.pace.SetFramesPerSecond(50);
+    s.FrameDrawn();
+    EXPECT_EQ(s.clock.asked.back(), 45ms) << "one interval after frame 3, not on the count before Fastest";
+    EXPECT_FALSE(s.stop);
 }
 
 TEST_F(EditorTest, thePaceControlSitsRightOfStopAndStartsAtTheDefault)

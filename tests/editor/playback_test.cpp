@@ -18,9 +18,7 @@ public:
     // Opens a scene whose frame k is filled with the k-th of `letters`.
     void OpenScene(const std::string& letters)
     {
-        for (char letter : letters)
-            scene.push_back(Filled(letter));
-        EditorTest::OpenScene(WriteScene(QStringLiteral("play.ngq"), scene));
+        OpenFilledScene(QStringLiteral("play.ngq"), letters);
         ASSERT_EQ(form->Frames().Count(), static_cast<int>(letters.size()));
     }
 
@@ -41,20 +39,9 @@ public:
         probe.Stop();
     }
 
-    // The 1-based scene frame the picture shows, 0 for none.
-    int ShownFrame() const
-    {
-        const std::string picture = Picture();
-        for (std::size_t i = 0; i < scene.size(); ++i)
-            if (picture == scene[i])
-                return static_cast<int>(i) + 1;
-        return 0;
-    }
-
     TColor Ring() const { return form->Image2->canvas().Pixels(15, 10); }
     TColor Pen() const { return form->Image2->canvas().Pen.Color; }
 
-    std::vector<std::string> scene;
     test_support::PassProbe probe;
 };
 
@@ -193,7 +180,7 @@ TEST_F(Playback, addDuringPlaybackShowsTheNewFrameNextThenWraps)
         if (pass == 6)
             Click(form->SpeedButton6);
     });
-    EXPECT_EQ(form->Frames().Get(3), scene[1]);
+    EXPECT_EQ(form->Frames().Get(3), filledScene[1]);
     EXPECT_EQ(shown, (std::vector<int>{1, 2, 2, 1, 2})) << "the added copy of frame 2, then frame 1 again";
 }
 

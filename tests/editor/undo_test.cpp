@@ -194,6 +194,7 @@ TEST_P(DragPainting, paintsEveryLightOfTheRowAsOneStep)
     if (c.button == Qt::RightButton)
         Click(form->SpeedButton10), form->FillPicture(clYellow, false);
     const std::string start = Picture();
+    ASSERT_EQ(start.size(), static_cast<std::size_t>(kGridCells));
     Drag(c.path, c.button);
     std::string expected = start;
     for (int column = 0; column < kGridColumns; ++column)

@@ -1,15 +1,21 @@
 #include "editor/frame_strip.h"
+#include "editor/history.h"
 #include "editor_fixture.h"
 #include "tests/support/pass_probe.h"
 #include "tests/support/random_frames.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+
+#include <set>
 
 namespace nightglow::editor::testing {
 namespace {
@@ -182,6 +188,42 @@ TEST(FrameThumbnail, showsEachLightInItsLampColour)
     }
 }
 
+// The mean colour of a rectangle of a canvas, each channel rounded down.
+QRgb Mean(const Canvas& canvas, const QRect& box)
+{
+    int red = 0, green = 0, blue = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb pixel = Rgb(canvas.Pixels(x, y));
+            red += qRed(pixel);
+            green += qGreen(pixel);
+            blue += qBlue(pixel);
+        }
+    }
+    const int n = box.width() * box.height();
+    return qRgb(red / n, green / n, blue / n);
+}
+
+// The lights cover 491 × 239 pixels: the last column and row of blocks are 3 pixels wide, not 4.
+TEST(FrameThumbnail, theLastPartialColumnAndRowAverageOnlyTheirOwnPixels)
+{
+    const std::string line = test_support::RandomLine(4);
+    Canvas canvas(kGridMinWidth, kGridMinHeight);
+    DrawBlankGrid(canvas, canvas.Width(), canvas.Height());
+    TColor colour = clBlack;
+    restore_picture(canvas, line, DecodeSettings{0, 0, true}, colour);
+    const QImage thumbnail = FrameThumbnail(line);
+    const auto block = [](int t, int last) { return std::pair{kCellOrigin + 4 * t, t == last ? 3 : 4}; };
+    for (int ty = 0; ty < 60; ++ty) {
+        const auto [y, height] = block(ty, 59);
+        ASSERT_EQ(thumbnail.pixel(122, ty), Mean(canvas, QRect(498, y, 3, height))) << "row " << ty;
+    }
+    for (int tx = 0; tx < 123; ++tx) {
+        const auto [x, width] = block(tx, 122);
+        ASSERT_EQ(thumbnail.pixel(tx, 59), Mean(canvas, QRect(x, 246, width, 3))) << "column " << tx;
+    }
+}
+
 class Strip : public EditorTest {
 public:
     void SetUp() override
@@ -298,6 +340,51 @@ TEST_F(Strip, thumbnailsFollowTheListAndAreMadeOnlyForWhatIsSeen)
     EXPECT_EQ(strip().Model()->Thumbnail(1999), FrameThumbnail(many[1999]));
 }
 
+TEST_F(Strip, thumbnailsAreNumberedFromOne)
+{
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(strip().Model()->index(row).data(Qt::DisplayRole).toString(), QString::number(row + 1));
+}
+
+// What the views are told of a change that moves several frames: each thumbnail that shows
+// another frame now must be drawn again.
+TEST_F(Strip, aChangeOfSeveralFramesNamesEachOfTheirThumbnails)
+{
+    QSignalSpy changed(strip().Model(), &QAbstractItemModel::dataChanged);
+    form->ReverseFrames({0, 1, 2, 3, 4});
+    std::set<int> rows;
+    for (const QList<QVariant>& signal : changed)
+        for (int row = signal[0].toModelIndex().row(); row <= signal[1].toModelIndex().row(); ++row)
+            rows.insert(row);
+    EXPECT_EQ(rows, (std::set<int>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(Strip, undoAndRedoKeepTheCurrentFrameHighlightedAndInView)
+{
+    std::vector<std::string> many;
+    for (unsigned i = 0; i < 30; ++i)
+        many.push_back(test_support::RandomLine(i));
+    EditorTest::OpenScene(WriteScene(QStringLiteral("many.ngq"), many));
+    const auto expectFollowed = [&](const char* label) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(Label(), label);
+        EXPECT_EQ(Current(), Label().toInt());
+        // Its middle, at least: at the end of the strip the view leaves its last pixel out.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return strip().viewport()->rect().contains(strip().visualRect(strip().currentIndex()).center()); }))
+            << "in view";
+    };
+    Click(form->SpeedButton7);
+    Click(form->SpeedButton3); // frame 31 added
+    form->Undo1->trigger();
+    expectFollowed("30");
+    form->Redo1->trigger();
+    expectFollowed("31");
+    Click(form->SpeedButton10); // New empties the strip
+    form->Undo1->trigger();
+    expectFollowed("31");
+}
+
 TEST_F(Strip, frameCommandsActOnTheSelectedFrames)
 {
     ClickThumbnail(2);
@@ -318,18 +405,46 @@ TEST_F(Strip, frameCommandsActOnTheSelectedFrames)
 struct DropCase {
     const char* name;
     QList<int> rows;
-    int before;
+    int target;   // the row dropped on
+    double along; // where across that thumbnail, 0 its left edge and 1 its right
     const char* order; // the letters of the five frames afterwards
     int label;
     friend void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class StripDrop : public Strip, public ::testing::WithParamInterface<DropCase> {};
+class StripDragging : public Strip {
+public:
+    // Drops what a drag of the selected thumbnails carries at that point of the strip.
+    void Drop(const QMimeData& data, int target, double along)
+    {
+        const QModelIndex index = strip().Model()->index(target);
+        strip().scrollTo(index);
+        const QRect box = strip().visualRect(index);
+        const QPointF at(box.left() + box.width() * along, box.center().y());
+        QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Qt delivers drop events only while a drag runs, and the headless platform runs none:
+        // the event goes to the handler itself.
+        struct Access : FrameStrip {
+            using FrameStrip::dropEvent;
+        };
+        (strip().*&Access::dropEvent)(&drop);
+    }
+    std::unique_ptr<QMimeData> Dragged() const
+    {
+        return std::unique_ptr<QMimeData>(strip().Model()->mimeData(strip().selectionModel()->selectedIndexes()));
+    }
+};
+
+class StripDrop : public StripDragging, public ::testing::WithParamInterface<DropCase> {};
 
 TEST_P(StripDrop, droppedThumbnailsMoveTheirFrames)
 {
     const DropCase& c = GetParam();
-    emit strip().moveRequested(c.rows, c.before);
+    ClickThumbnail(c.rows.front() + 1);
+    for (int row : c.rows.sliced(1))
+        ClickThumbnail(row + 1, Qt::ControlModifier);
+    ASSERT_EQ(strip().SelectedRows(), c.rows);
+    Drop(*Dragged(), c.target, c.along);
     std::string order;
     for (const std::string& line : Lines())
         order += line[0];
@@ -343,11 +458,23 @@ TEST_P(StripDrop, droppedThumbnailsMoveTheirFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, StripDrop,
-                         ::testing::Values(DropCase{"firstToTheEnd", {0}, 5, "CDEFB", 5},
-                                           DropCase{"lastTwoToTheFront", {3, 4}, 0, "EFBCD", 1},
-                                           DropCase{"twoApartIntoTheMiddle", {1, 3}, 3, "BDCEF", 3},
-                                           DropCase{"ontoItself", {2}, 2, "BCDEF", 3}),
+                         ::testing::Values(DropCase{"firstToTheEnd", {0}, 4, 0.75, "CDEFB", 5},
+                                           DropCase{"lastTwoToTheFront", {3, 4}, 0, 0.25, "EFBCD", 1},
+                                           DropCase{"twoApartIntoTheMiddle", {1, 3}, 3, 0.25, "BDCEF", 3},
+                                           DropCase{"leftHalfLandsBefore", {0}, 2, 0.4, "CBDEF", 2},
+                                           DropCase{"rightHalfLandsAfter", {0}, 2, 0.6, "CDBEF", 3},
+                                           DropCase{"ontoItself", {2}, 2, 0.25, "BCDEF", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StripDragging, framesDraggedFromElsewhereAreRefused)
+{
+    ClickThumbnail(1);
+    auto other = Dragged();
+    other->setData(QStringLiteral("application/x-nightglow-frame-rows"), "another strip");
+    Drop(*other, 3, 0.25);
+    EXPECT_EQ(Lines(), scene);
+    EXPECT_EQ(form->history().Stack().count(), 1) << "only the Open";
+}
 
 } // namespace
 } // namespace nightglow::editor::testing

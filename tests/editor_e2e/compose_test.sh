@@ -20,12 +20,9 @@ convert -size 82x40 xc:'#FF0000' xc:'#0000FF' -set delay 20 -loop 0 "$work/two.g
 track $!
 
 window=$(find_window '^Nightglow$') || fail "no editor window"
-info=$(xwininfo -id "$window")
-X=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
-Y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
-HEIGHT=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
-client_x=$X
-client_y=$((Y + HEIGHT - 330))
+window_geometry "$window"
+client_x=$win_x
+client_y=$((win_y + win_height - 330))
 grid_y=33
 centre() { # column row → the screen's x y of the light's centre
   echo $((client_x + 10 + 12 * $1 + 5)) $((client_y + grid_y + 10 + 12 * $2 + 5))

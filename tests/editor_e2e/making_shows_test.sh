@@ -28,7 +28,7 @@ row_is() { [ "$(row_colours "$3" "$1" "$2" | sort -u)" = "$4" ]; }              
 
 # Starts an editor and waits for its blank grid; sets $window, $cx and $cy.
 start_editor() {
-  local before info
+  local before
   before=$(xdotool search --onlyvisible --name '^Nightglow$' 2>/dev/null || true)
   (cd "$work" && exec "$editor") >>"$work/editor.log" 2>&1 &
   track $!
@@ -36,9 +36,9 @@ start_editor() {
   wait_for 60 sh -c "xdotool search --onlyvisible --name '^Nightglow\$' | grep -vxF '${before:-none}' >/dev/null" ||
     fail "no new editor window"
   window=$(xdotool search --onlyvisible --name '^Nightglow$' | grep -vxF "${before:-none}" | head -1)
-  info=$(xwininfo -id "$window")
-  cx=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
-  cy=$(($(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info") + $(awk '/^ *Height:/ { print $NF }' <<<"$info") - 330))
+  window_geometry "$window"
+  cx=$win_x
+  cy=$((win_y + win_height - 330))
   xdotool windowactivate --sync "$window"
   wait_for 60 pixel_is "$cx" "$cy" 0 0 "#000000" || fail "blank grid not drawn"
 }

@@ -20,6 +20,12 @@ const auto Dword = test_support::DwordValue;
 
 class EditorPlacement : public StoreFixture {
 protected:
+    void TearDown() override
+    {
+        form.reset(); // it keeps its placement as it goes: in the test's store, not after it
+        StoreFixture::TearDown();
+    }
+
     // Starts the editor as its main() does; the outer bounds its window has once shown.
     QRect Start()
     {

@@ -2,6 +2,10 @@
 // over the scene itself, whatever the name's length, the file's mode or a file-size limit.
 #include "render_fixture.h"
 
+#include "core/error.h"
+#include "core/scene_input.h"
+#include "render/render.h"
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +214,64 @@ TEST_F(Output, shouldStopReadingStandardInputAtTheFirstNul)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadGif(Path("one.gif")).frames.size(), 1u);
     EXPECT_LT(sent, kEnough); // the renderer closed the pipe
+}
+
+// A pipe tells no size, so a scene on standard input is taken up to a limit and refused past
+// it, however long the writer goes on. Here with a limit of ten frames, read in this process.
+TEST_F(Output, shouldTakeAPipedSceneUpToTheLimitAndRefuseOneLargerInWords)
+{
+    constexpr std::size_t kLimit = 10 * (kGridCells + 2);
+    const std::string frame = std::string(kGridCells, 'A') + "\r\n";
+    const struct {
+        const char* what;
+        std::size_t bytes; // what the writer sends before it closes; 0: until the reader is gone
+    } cases[] = {{"exactly the limit", kLimit}, {"one byte more", kLimit + 1}, {"endless", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        std::thread writer([&, in = ends[1]] {
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr); // a closed pipe fails the write instead
+            std::string text;
+            while (text.size() < std::max(c.bytes, std::size_t{65536}))
+                text += frame;
+            if (c.bytes > 0)
+                text.resize(c.bytes);
+            do {
+                for (std::size_t at = 0; at < text.size();) {
+                    const ssize_t n = ::write(in, text.data() + at, text.size() - at);
+                    if (n <= 0) {
+                        ::close(in);
+                        return;
+                    }
+                    at += static_cast<std::size_t>(n);
+                }
+            } while (c.bytes == 0);
+            ::close(in);
+        });
+        const int standardInput = ::dup(STDIN_FILENO);
+        ::dup2(ends[0], STDIN_FILENO);
+        ::close(ends[0]);
+        std::string refusal;
+        int frames = -1;
+        try {
+            frames = ReadScene("-", kLimit).Count();
+        } catch (const Error& e) {
+            refusal = e.what();
+        }
+        ::dup2(standardInput, STDIN_FILENO); // the pipe's last reader goes: the writer stops
+        ::close(standardInput);
+        writer.join();
+        if (c.bytes == kLimit) {
+            EXPECT_EQ(frames, 10);
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_EQ(refusal, "The scene on standard input is larger than a scene of 10 frames (8220 bytes)");
+        }
+    }
 }
 
 } // namespace

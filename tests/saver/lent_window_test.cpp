@@ -1,5 +1,5 @@
 #include "core/frame_timer.h"
-#include "saver/lent_placement.h"
+#include "saver/light_placement.h"
 #include "saver/paced_show.h"
 #include "saver/show_run.h"
 #include "saver_fixture.h"
@@ -17,7 +17,7 @@ using testing::Scene;
 
 } // namespace
 
-void PrintTo(const LentPlacement& p, std::ostream* out)
+void PrintTo(const LightPlacement& p, std::ostream* out)
 {
     *out << "(" << p.x << ", " << p.y << ") " << p.width << " x " << p.height << " scale " << p.scale;
 }
@@ -29,7 +29,7 @@ TEST(PlaceLights, centresTheLightsScaledByTheLargestWholeFactorOrDownToFit)
     // The lights cover 491 × 239 pixels.
     struct Case {
         int width, height;
-        LentPlacement placement;
+        LightPlacement placement;
     };
     const Case cases[] = {
         {320, 200, {0, 22, 320, 155, 0}},        // a settings program's preview: scaled down, width decides

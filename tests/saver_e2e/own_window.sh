@@ -13,19 +13,11 @@ start_saver() {
   track "$saver_pid"
 }
 ends_with_status() {
-  local want=$1 status=0 watchdog
+  local want=$1 status=0
   shift
-  (
-    trap 'kill $sleeper' TERM
-    sleep 30 &
-    sleeper=$!
-    wait "$sleeper" && kill -KILL "$saver_pid"
-  ) >/dev/null 2>&1 &
-  watchdog=$!
-  wait "$saver_pid" || status=$?
-  kill "$watchdog" 2>/dev/null || true
+  wait_at_most 30 "$saver_pid" || status=$?
   [[ $status -eq $want ]] || fail "exit status $status after $1 (137: still running 30 s later)"
 }
 ends_with_status_zero() { ends_with_status 0 "$@"; }
-geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width/ {w=$NF} /Height/ {h=$NF} END {print w "x" h "+" x "+" y}'; }
+geometry() { window_geometry "$1" && echo "${win_width}x${win_height}+${win_x}+${win_y}"; }
 our_window() { find_window '^Nightglow$' --pid "$saver_pid"; }

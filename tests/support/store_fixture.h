@@ -43,11 +43,14 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "nightglow-reg-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
+        registry_.emplace("NIGHTGLOW_REGISTRY", nullptr);
         UseStore(dir_ / "registry.reg");
     }
 
     void TearDown() override
     {
+        // Later tests of the same program must not find their settings in a store made here.
+        registry_.reset();
         std::error_code ignored; // a read-only folder left by UseDeniedStore must go too
         std::filesystem::permissions(dir_ / "ro", std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
                                      ignored);
@@ -102,6 +105,7 @@ protected:
 
     std::filesystem::path dir_;
     std::filesystem::path store_;
+    std::optional<ScopedEnv> registry_; // the variable as it was before the test
 };
 
 using nightglow::test_support::kHeader;

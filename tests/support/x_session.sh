@@ -6,6 +6,9 @@
 #                      with openbox when asked
 #   track PID          ends PID on exit
 #   wait_for SECS CMD  runs CMD until it succeeds; false when SECS pass first
+#   wait_at_most SECS PID
+#                      waits for PID, a child of this shell, and returns its status; kills it
+#                      after SECS (status 137), so that a hang fails instead of stalling
 #   fail MESSAGE       prints MESSAGE and the logs, exits 1
 #   pixel X Y          the colour of the screen at X Y, as #RRGGBB
 #   pixel_is X Y RGB   true when that pixel has the colour RGB (#RRGGBB)
@@ -104,4 +107,18 @@ window_geometry() {
   win_y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
   win_width=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
   win_height=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
+}
+
+wait_at_most() {
+  local pid=$2 status=0 watchdog
+  (
+    trap 'kill $sleeper' TERM
+    sleep "$1" &
+    sleeper=$!
+    wait "$sleeper" && kill -KILL "$pid"
+  ) >/dev/null 2>&1 &
+  watchdog=$!
+  wait "$pid" || status=$?
+  kill "$watchdog" 2>/dev/null || true
+  return "$status"
 }

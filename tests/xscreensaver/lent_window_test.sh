@@ -120,19 +120,11 @@ release() {
 }
 # Waits for the saver itself, so the time is the saver's; a watchdog kills it after 30 s.
 ends_within_bound() {
-  local start status=0 watchdog
-  (
-    trap 'kill $sleeper' TERM
-    sleep 30 &
-    sleeper=$!
-    wait "$sleeper" && kill -KILL "$saver_pid"
-  ) >/dev/null 2>&1 &
-  watchdog=$!
+  local start status=0
   start=$(date +%s%N)
   kill -TERM "$saver_pid"
-  wait "$saver_pid" || status=$?
+  wait_at_most 30 "$saver_pid" || status=$?
   echo "SIGTERM $1: ended $((($(date +%s%N) - start) / 1000)) us later, status $status"
-  kill "$watchdog" 2>/dev/null || true
   [[ $status -eq 0 ]] || fail "exit status $status after SIGTERM $1 (137: still running 30 s later)"
 }
 for blocker in grab stop; do

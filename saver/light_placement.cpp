@@ -1,14 +1,14 @@
-#include "saver/lent_placement.h"
+#include "saver/light_placement.h"
 
 #include <algorithm>
 
 namespace nightglow::saver {
 
-LentPlacement PlaceLights(int windowWidth, int windowHeight)
+LightPlacement PlaceLights(int windowWidth, int windowHeight)
 {
-    const int w = kLentLights.x2 - kLentLights.x1;
-    const int h = kLentLights.y2 - kLentLights.y1;
-    LentPlacement placement;
+    const int w = kShownLights.x2 - kShownLights.x1;
+    const int h = kShownLights.y2 - kShownLights.y1;
+    LightPlacement placement;
     placement.scale = std::min(std::max(windowWidth, 0) / w, std::max(windowHeight, 0) / h);
     if (placement.scale > 0) {
         placement.width = w * placement.scale;
