@@ -14,7 +14,9 @@ and saves them as scene files (.ngq), which open from the file manager.
 The screen saver plays a scene full-screen, or in the window that XScreenSaver
 or a screen locker lends it; its settings choose the scene and the speed.
 nightglow-compose makes scenes from scrolling text and from pictures and
-animated GIFs; nightglow-render turns scenes into GIF and PNG pictures.")
+animated GIFs; nightglow-render turns scenes into GIF and PNG pictures;
+nightglow-send plays scenes on LED matrices over the network (DDP, E1.31,
+Art-Net and WLED).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

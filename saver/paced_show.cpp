@@ -30,6 +30,7 @@ std::chrono::microseconds PacedShow::Step()
         return interval_;
     TColor colour = clBlack; // the colour lives for one frame
     restore_picture(lights_, frames_.Get(frameIndex_), kLentLook.decoding, colour);
+    shown_ = frameIndex_;
     frameIndex_ = NextFrame(frameIndex_, frames_.Count());
     ++framesStepped_;
     return interval_;
