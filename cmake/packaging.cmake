@@ -14,7 +14,9 @@ and saves them as scene files (.ngq), which open from the file manager.
 The screen saver plays a scene full-screen, or in the window that XScreenSaver
 or a screen locker lends it; its settings choose the scene and the speed.
 nightglow-compose makes scenes from scrolling text and from pictures and
-animated GIFs; nightglow-render turns scenes into GIF and PNG pictures.")
+animated GIFs; nightglow-render turns scenes into GIF and PNG pictures;
+nightglow-send plays scenes on LED matrices over the network (DDP, E1.31,
+Art-Net and WLED).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -26,7 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # dpkg-shlibdeps, from dpkg-dev: Qt, zlib
 # The bitmap fonts nightglow-compose and the editor's banners read at run time; added to what
 # dpkg-shlibdeps finds.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-spleen, unifont")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# Qt's Wayland plugin lets the windows run natively on a Wayland desktop instead of through
+# XWayland with a warning.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -378,6 +378,32 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, std::string_view 
     return writer.Commit();
 }
 
+AtomicWriteResult ReplaceInFolder(int folder, const std::string& name, std::string_view bytes, mode_t mode)
+{
+    std::string tempName;
+    FileDescriptor temp;
+    for (int attempt = 0; attempt < 16 && !temp; ++attempt) {
+        tempName = TemporaryName(name);
+        temp.Reset(::openat(folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!temp && errno != EEXIST)
+            break;
+    }
+    if (!temp)
+        return CannotCreate(errno);
+    AtomicWriteResult result;
+    if (::fchmod(temp.get(), mode) != 0 || !WriteAllAt(temp.get(), bytes.data(), bytes.size(), 0) ||
+        ::fsync(temp.get()) != 0 || !temp.Close())
+        result = WriteError(errno);
+    else if (::renameat(folder, tempName.c_str(), folder, name.c_str()) != 0)
+        result = CannotCreate(errno);
+    if (!result) {
+        ::unlinkat(folder, tempName.c_str(), 0);
+        return result;
+    }
+    ::fsync(folder);
+    return result;
+}
+
 void IgnoreFileSizeLimitSignal()
 {
     std::signal(SIGXFSZ, SIG_IGN);

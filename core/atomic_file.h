@@ -109,6 +109,12 @@ private:
 AtomicWriteResult WriteFileAtomically(const std::string& path, std::string_view bytes,
                                       const AtomicWriteOptions& options = {});
 
+// Puts `bytes` under `name` in the open `folder` as a new file of `mode` (whatever the umask),
+// whole or not at all, for a folder this user alone may change: the content goes to a hidden
+// new file that nothing can be waiting at (O_EXCL, O_NOFOLLOW) and is renamed over the name,
+// so a link found at the name is replaced, never followed, and nothing is ever written in place.
+AtomicWriteResult ReplaceInFolder(int folder, const std::string& name, std::string_view bytes, mode_t mode);
+
 // A file-size limit (RLIMIT_FSIZE) would otherwise end the program with SIGXFSZ in the
 // middle of a save; ignored, the write fails with EFBIG and the save reports it.
 void IgnoreFileSizeLimitSignal();

@@ -47,6 +47,27 @@ int NumberInRange(std::string_view text, int low, int high, const char* what)
     return static_cast<int>(value);
 }
 
+FrameRange ParseFrameRange(std::string_view text, int last)
+{
+    const auto dash = text.find('-');
+    if (dash == std::string_view::npos) {
+        const int frame = NumberInRange(text, 1, last, "frame range");
+        return {frame, frame};
+    }
+    const FrameRange range{NumberInRange(text.substr(0, dash), 1, last, "frame range"),
+                           NumberInRange(text.substr(dash + 1), 1, last, "frame range")};
+    if (range.last < range.first)
+        throw UsageError("invalid frame range '" + std::string(text) + "' (the first frame comes after the last)");
+    return range;
+}
+
+void CheckFrameInScene(int last, int frames)
+{
+    if (last > frames)
+        throw UsageError("frame " + std::to_string(last) + " is past the end of the scene, which has "
+                         + std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
+}
+
 int ReportUsage(const char* program, const std::string& problem, const char* usage)
 {
     std::fprintf(stderr, "%s: %s\n%s", program, problem.c_str(), usage);
@@ -68,11 +89,11 @@ int AnswerHelpOrVersion(const ProgramTexts& program, const CommonOptions& option
     return kStatusDone;
 }
 
-int RunWork(const ProgramTexts& program, const std::function<void()>& work)
+int RunWork(const ProgramTexts& program, const std::function<int()>& work)
 {
     IgnoreFileSizeLimitSignal();
     try {
-        work();
+        return work();
     } catch (const UsageError& e) {
         return ReportUsage(program.name, e.what(), program.usage);
     } catch (const Error& e) {
@@ -80,7 +101,6 @@ int RunWork(const ProgramTexts& program, const std::function<void()>& work)
     } catch (const std::bad_alloc&) {
         return ReportFailure(program.name, "Out of memory");
     }
-    return kStatusDone;
 }
 
 } // namespace nightglow

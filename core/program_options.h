@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace nightglow {
 
@@ -32,6 +33,15 @@ std::optional<std::string> OptionValue(int argc, char** argv, int& i, std::strin
 // cannot wrap round into the range while "005" still reads as 5.
 int NumberInRange(std::string_view text, int low, int high, const char* what);
 
+// "--frames A-B" or "--frames N": an inclusive, 1-based range of frames up to `last`.
+struct FrameRange {
+    int first;
+    int last;
+};
+FrameRange ParseFrameRange(std::string_view text, int last);
+// A UsageError when frame `last` is past the end of a scene of `frames` frames.
+void CheckFrameInScene(int last, int frames);
+
 // "PROGRAM: PROBLEM" and the usage on standard error; kStatusUsage.
 int ReportUsage(const char* program, const std::string& problem, const char* usage);
 // "PROGRAM: MESSAGE." on standard error, worded as the error box would show it; kStatusFailed.
@@ -55,11 +65,13 @@ struct ProgramTexts {
 int AnswerHelpOrVersion(const ProgramTexts& program, const CommonOptions& options);
 // Runs `work` with the signal of a file-size limit ignored, so that a write fails in words.
 // A UsageError from it is told with the usage (kStatusUsage); an Error or a lack of memory in
-// words (kStatusFailed); else kStatusDone.
-int RunWork(const ProgramTexts& program, const std::function<void()>& work);
+// words (kStatusFailed); else the status `work` returns.
+int RunWork(const ProgramTexts& program, const std::function<int()>& work);
 
 // The steps of every program's main: the command line is read with `parse` (a UsageError is
 // told with the usage), --help and --version are answered, then `work` does the rest (RunWork).
+// A `work` that returns nothing ends with kStatusDone; one that returns a status, with that (a
+// program that carried on past a problem it told).
 template <typename Options, typename Work>
 int RunProgram(const ProgramTexts& program, int argc, char** argv, Options (*parse)(int, char**), Work&& work)
 {
@@ -71,7 +83,14 @@ int RunProgram(const ProgramTexts& program, int argc, char** argv, Options (*par
     }
     if (const CommonOptions& common = options; common.help || common.version)
         return AnswerHelpOrVersion(program, common);
-    return RunWork(program, [&] { work(options); });
+    return RunWork(program, [&] {
+        if constexpr (std::is_void_v<decltype(work(options))>) {
+            work(options);
+            return kStatusDone;
+        } else {
+            return work(options);
+        }
+    });
 }
 
 } // namespace nightglow

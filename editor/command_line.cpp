@@ -57,22 +57,13 @@ const QtOption* FindQtOption(const QString& word)
     return nullptr;
 }
 
-// Waits for the window's first activation, then runs Open with the file; the activation's
-// own handling (palette, New) runs after event filters, hence the queued call.
+// Waits for the window's start-up (palette, New), then runs Open with the file, outside the
+// start-up's own handling.
 class OpenWhenStarted : public QObject {
 public:
     OpenWhenStarted(TForm1& form, std::string path) : QObject(&form), form_(form), path_(std::move(path))
     {
-        form.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowActivate)
-            QMetaObject::invokeMethod(
-                this, [this] { OpenIfStarted(); }, Qt::QueuedConnection);
-        return false;
+        connect(&form, &TForm1::startedUp, this, [this] { OpenIfStarted(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -81,7 +72,6 @@ private:
         if (done_ || !form_.FirstActivationDone())
             return;
         done_ = true;
-        form_.removeEventFilter(this);
         form_.OpenDialog1.FileName = platform::FileNameText(path_);
         platform::Guard(&form_, [this] { form_.OpenScene(path_); });
         deleteLater();

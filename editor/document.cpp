@@ -92,6 +92,7 @@ void Document::MarkSaved(const std::string& path)
 {
     fileName_ = path;
     savedRevision_ = frames_.Revision();
+    emit saved();
 }
 
 void Document::LinesInserted(int first, int count)

@@ -74,6 +74,7 @@ public:
 signals:
     void frameNumberChanged(int number);
     void framesChanged();
+    void saved(); // the frames as they are now are kept in the file
 
 private:
     void LinesInserted(int first, int count) override;

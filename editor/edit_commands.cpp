@@ -6,6 +6,7 @@
 #include "core/frame_order.h"
 #include "editor/document.h"
 #include "editor/history.h"
+#include "platform/clipboard_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -217,17 +218,11 @@ void InsertFrame(Editing& editing)
 
 void PasteFrames(Editing& editing)
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data)
-        return;
-    QByteArray bytes = data->data(QLatin1String(kSceneMime));
-    if (bytes.isEmpty())
-        bytes = data->hasFormat(QStringLiteral("text/plain")) ? data->data(QStringLiteral("text/plain"))
-                                                              : data->text().toUtf8();
-    if (bytes.size() > kPasteLimit)
+    const std::optional<QByteArray> bytes = platform::ClipboardText(kSceneMime, kPasteLimit);
+    if (!bytes)
         throw Error("The text to paste is larger than 64 MB");
     FrameList lines;
-    lines.LoadFromText(bytes.toStdString());
+    lines.LoadFromText(bytes->toStdString());
     if (lines.Count() == 0)
         return;
     InsertFrames(editing, std::clamp(editing.document.FrameNumber(), 0, Count(editing)), std::move(lines),

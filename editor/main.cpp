@@ -1,6 +1,7 @@
 #include "core/atomic_file.h"
 #include "editor/command_line.h"
 #include "editor/main_window.h"
+#include "editor/unsaved_work.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     nightglow::editor::ProgramArguments arguments = nightglow::editor::SplitArguments(argc, argv);
     QApplication app(arguments.qtArgc, arguments.qtArgv.data()); // takes Qt's own options
     nightglow::editor::TForm1 form;
+    nightglow::editor::CloseOnTerminationSignals(&form, form.Unsaved());
     if (!arguments.scene.empty())
         nightglow::editor::OpenAfterStartUp(form, arguments.scene);
     form.show();

@@ -8,6 +8,7 @@
 #include "editor/import_command.h"
 #include "editor/picture_commands.h"
 #include "editor/toolbar_glyphs.h"
+#include "editor/unsaved_work.h"
 #include "platform/guard.h"
 #include "platform/layout_font.h"
 #include "platform/program_icon.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -189,7 +191,6 @@ void TForm1::BuildCommands()
     Open1 = action("Open1");
     SaveAs1 = action("SaveAs1");
     Import1 = action("Import1");
-    ReopenUnsaved1 = action("ReopenUnsaved1");
     About1 = action("About1");
     Add1 = action("Add1");
     Update1 = action("Update1");
@@ -210,6 +211,7 @@ void TForm1::BuildCommands()
     ZoomOut1 = action("ZoomOut1");
     ActualSize1 = action("ActualSize1");
     OnionSkin1 = action("OnionSkin1");
+    BuildUnsavedWork(menus.at(Menu::file));
     connect(history_.get(), &History::changed, this, &TForm1::RefreshStatus);
 }
 
@@ -288,6 +290,7 @@ void TForm1::BuildStatusBar(QWidget* client)
     CellLabel->setObjectName(QStringLiteral("CellLabel"));
     CellLabel->setGeometry(365, 3, 150, 17);
     Image2->setMouseTracking(true);
+    ShowUnsavedWorkNotice();
     // The label shows the frame number at every step.
     connect(document_.get(), &Document::frameNumberChanged, Label1,
             [this](int number) { Label1->setText(QString::number(number)); });
@@ -301,6 +304,8 @@ bool TForm1::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
         Activated();
+    else if (event->type() == QEvent::Show)
+        StartUpUnactivated();
     return QMainWindow::event(event);
 }
 
@@ -310,6 +315,18 @@ void TForm1::Activated()
         return;
     activated_ = true;
     Guard(this, [this] { FormActivate(); });
+    emit startedUp();
+}
+
+// Platform adaptation: some compositors never activate a new window (Wayland ones without a
+// seat, desktops that refuse the focus to windows started from a terminal). Without the
+// start-up the window would stay blank, so it runs shortly after showing when no activation
+// has come by then; a later activation finds it done.
+void TForm1::StartUpUnactivated()
+{
+    constexpr int kActivationWaitMs = 500;
+    if (!activated_)
+        QTimer::singleShot(kActivationWaitMs, this, &TForm1::Activated);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -336,8 +353,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     Guard(this, [this] { FormClose(); });
-    KeepUnsavedWork();
-    event->accept();
+    if (KeepUnsavedWorkAtClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TForm1::FormCreate()

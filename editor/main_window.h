@@ -31,6 +31,7 @@ class FrameStrip;
 class History;
 class TForm2;
 class TFormSizer;
+class UnsavedWork;
 
 // The editor's main window: the view of the document and the wiring of its commands. The
 // specified handlers work on the document; the controls are public, as the layout names them.
@@ -125,6 +126,11 @@ public:
     int Zoom() const { return Image2->zoom(); }
     bool OnionSkin() const { return onionSkin_; }
 
+signals:
+    // The start-up drawing of the first activation is done.
+    void startedUp();
+
+public:
     // --- State for the other parts of the program and for tests ------------------------
     Document& document() { return *document_; }
     const FrameList& Frames() const { return document_->Frames(); }
@@ -135,6 +141,7 @@ public:
     // What happens when the window becomes the program's focused form. The start-up
     // drawing runs on the first activation only; later ones would wipe the document.
     void Activated();
+    void StartUpUnactivated(); // when the window is shown: the start-up even if never activated
 
     // --- Making shows: added beside the window above (the menus' command tables in
     // edit_commands.cpp, picture_commands.cpp, view_commands.cpp; drag_painting.cpp,
@@ -164,11 +171,12 @@ public:
     Editing& editing() { return *editing_; }
     void RefreshStatus(); // the frame count and the undo actions
 
-    // Unsaved work: written when the window closes with frames changed since the last Open
-    // or Save As, and brought back as the document by File > "Reopen Unsaved Work".
-    static std::string UnsavedWorkPath();
-    void KeepUnsavedWork();
-    void ReopenUnsavedWork();
+    // Unsaved work (unsaved_work.cpp): kept while editing and at closing when the frames
+    // changed since the last Open or Save As; File > "Reopen Unsaved Work" lists what earlier
+    // runs left and brings one back as the document.
+    QLabel* NoticeLabel = nullptr; // over the cell label: unsaved work to reopen, or not kept
+    UnsavedWork& Unsaved() { return *unsavedWork_; }
+    void ReopenUnsavedWork(const std::string& path);
 
 protected:
     bool event(QEvent* event) override;
@@ -178,6 +186,9 @@ protected:
 private:
     void BuildCommands();
     std::vector<Command> WindowCommands(); // window_commands.cpp: File, Functions, Tools, toolbar, keys
+    void BuildUnsavedWork(QMenu* file);
+    void ShowUnsavedWorkNotice();
+    bool KeepUnsavedWorkAtClose(); // false: the user was told it failed, the window stays
     void BuildToolbar(QWidget* client);
     void BuildStatusBar(QWidget* client);
     void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
@@ -205,6 +216,8 @@ private:
     std::unique_ptr<CommandActions> commands_;
     Qt::MouseButton strokeButton_ = Qt::NoButton;
     int strokeX_ = 0, strokeY_ = 0; // where the stroke last painted from
+    std::unique_ptr<UnsavedWork> unsavedWork_;
+    std::uint64_t closeHeldAt_ = UINT64_MAX; // the frames when a close was held for failing to keep them
 };
 
 } // namespace nightglow::editor

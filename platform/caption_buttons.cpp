@@ -1,14 +1,12 @@
 #include "platform/caption_buttons.h"
+#include "platform/xcb_atom.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 namespace nightglow::platform {
 
@@ -23,16 +21,6 @@ constexpr std::uint32_t kFunctionMove = 1u << 2;
 constexpr std::uint32_t kDecorBorder = 1u << 1;
 constexpr std::uint32_t kDecorResizeHandle = 1u << 2;
 constexpr std::uint32_t kDecorTitle = 1u << 3;
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
 
 void SetMoveAndResizeOnly(QWidget& window)
 {

@@ -129,15 +129,9 @@ Options ParseOptions(int argc, char** argv)
         } else if (auto v = value(i, arg, "--frame")) {
             frame = NumberInRange(*v, 1, kMaxFrame, "frame number");
         } else if (auto v = value(i, arg, "--frames")) {
-            const auto dash = v->find('-');
-            if (dash == std::string::npos) {
-                options.first = options.last = NumberInRange(*v, 1, kMaxFrame, "frame range");
-            } else {
-                options.first = NumberInRange(std::string_view(*v).substr(0, dash), 1, kMaxFrame, "frame range");
-                options.last = NumberInRange(std::string_view(*v).substr(dash + 1), 1, kMaxFrame, "frame range");
-                if (*options.last < *options.first)
-                    throw UsageError("invalid frame range '" + *v + "' (the first frame comes after the last)");
-            }
+            const FrameRange range = ParseFrameRange(*v, kMaxFrame);
+            options.first = range.first;
+            options.last = range.last;
             haveRange = true;
         } else if (auto v = value(i, arg, "--look")) {
             if (*v == "saver")

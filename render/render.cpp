@@ -2,15 +2,13 @@
 
 #include "core/atomic_file.h"
 #include "core/error.h"
-#include "core/files.h"
-#include "core/scene_file.h"
+#include "core/scene_input.h"
 #include "render/frame_painter.h"
 #include "render/gif_animation.h"
 #include "render/output_file.h"
 #include "render/png_picture.h"
 #include "render/progress.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -105,25 +103,6 @@ void Render(const Options& options, const FrameList& frames, int first, int last
     progress.Finish();
 }
 
-FrameList ReadScene(const std::string& scene, std::size_t maxPipedBytes)
-{
-    FrameList frames;
-    if (scene != "-") {
-        frames.LoadFromFile(scene);
-        return frames;
-    }
-    // Read to its end or its first NUL, where a scene ends.
-    FileBytes text = ReadToEnd(STDIN_FILENO, {.maxBytes = maxPipedBytes, .stopAt = '\0'});
-    if (text.error == EFBIG)
-        throw Error("The scene on standard input is larger than a scene of "
-                    + std::to_string(maxPipedBytes / (kGridCells + 2)) + " frames (" + std::to_string(maxPipedBytes)
-                    + " bytes)");
-    if (!text)
-        throw Error("Cannot open file -");
-    frames.LoadFromText(std::move(text.bytes));
-    return frames;
-}
-
 int Main(int argc, char** argv)
 {
     const ProgramTexts program{kProgramName, NIGHTGLOW_VERSION, UsageText(), HelpText};
@@ -134,9 +113,7 @@ int Main(int argc, char** argv)
         const bool onePicture = options.kind == OutputKind::png && !options.pattern;
         const int first = options.first.value_or(1);
         const int last = options.last.value_or(onePicture ? 1 : frames.Count());
-        if (last > frames.Count())
-            throw UsageError("frame " + std::to_string(last) + " is past the end of the scene, which has "
-                             + std::to_string(frames.Count()) + (frames.Count() == 1 ? " frame" : " frames"));
+        CheckFrameInScene(last, frames.Count());
         if (const auto name = OutputOverScene(options, first, last))
             throw UsageError("the output '" + *name + "' is the scene file itself");
         Render(options, frames, first, last);

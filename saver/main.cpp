@@ -31,8 +31,11 @@ In a window lent by a screen-saver program (XScreenSaver, xsecurelock):
   --window-id ID     draw in window ID (decimal or 0x hexadecimal)
   --file PATH        play this scene instead of the stored one
   --speed N          one frame every N microseconds (at most 100 a second)
+  --send URL         mirror the show to LED lights over the network as it plays, with
+                     nightglow-send's defaults: ddp://HOST[:PORT], e131://HOST[:PORT]/UNIVERSE,
+                     artnet://HOST[:PORT]/NET.SUBNET.UNIVERSE or wled://HOST[:PORT]
 These also apply with any switch but /a, /p and /c when XSCREENSAVER_WINDOW is set.
---file and --speed apply to --fullscreen and --window too.
+--file, --speed and --send apply to --fullscreen and --window too.
 The lent window is left at SIGTERM, SIGINT or SIGHUP, or when it is destroyed.
 
   --help             show this text and end

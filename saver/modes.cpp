@@ -1,5 +1,7 @@
 #include "saver/modes.h"
 
+#include "core/error.h"
+
 #include <charconv>
 #include <limits>
 #include <string>
@@ -103,11 +105,20 @@ LentOptions ParseLentOptions(int argc, const char* const* argv, const char* lend
             options.speed = ParseNumber<std::int32_t>(value, 10);
             if (!options.speed)
                 bad("--speed takes a whole number: " + std::string(value));
+        } else if (word == "--send") {
+            try {
+                options.send = live::ParseTarget(value);
+            } catch (const Error& e) {
+                bad(e.what());
+            }
         } else {
             continue;
         }
         ++i;
     }
+    // Left out, it would show the show on the screen only, which nobody asked for.
+    if (argc > 2 && argv[argc - 1] && std::string_view(argv[argc - 1]) == "--send")
+        bad("--send takes a URL: ddp://HOST, e131://HOST/UNIVERSE, artnet://HOST/N.S.U or wled://HOST");
     if (!options.window && lenderWindow) {
         options.window = ParseWindowId(lenderWindow);
         if (!options.window)

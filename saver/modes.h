@@ -1,5 +1,7 @@
 #pragma once
 
+#include "live/target.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,11 +34,12 @@ std::optional<std::uint32_t> ParseWindowId(std::string_view text);
 
 // How to play in a lent window. The window is the --window-id one, else XSCREENSAVER_WINDOW's,
 // else (none here) the root window; --file and --speed, anywhere after the first parameter,
-// override the stored settings.
+// override the stored settings, and --send mirrors the show to the lights at a URL as it plays.
 struct LentOptions {
     std::optional<std::uint32_t> window;
     std::optional<std::string> file;
     std::optional<std::int32_t> speed;
+    std::optional<live::Target> send;
     std::string error; // a bad value the program must report; empty when all is well
 };
 

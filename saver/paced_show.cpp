@@ -29,6 +29,7 @@ std::chrono::microseconds PacedShow::Step()
     if (frames_.Count() == 0)
         return interval_;
     DrawFrame(lights_, kLentLook, frames_.Get(frameIndex_));
+    shown_ = frameIndex_;
     frameIndex_ = NextFrame(frameIndex_, frames_.Count());
     ++framesStepped_;
     return interval_;

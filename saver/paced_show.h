@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace nightglow::saver {
 
@@ -37,6 +38,8 @@ public:
     const FrameList& frames() const { return frames_; }
     const std::string& loadError() const { return loadError_; }
     int frameIndex() const { return frameIndex_; }
+    // The frame line the last step drew; empty before the first and for an empty list.
+    std::string_view shownFrame() const { return shown_ < 0 ? std::string_view() : frames_.Get(shown_); }
     int framesStepped() const { return framesStepped_; }
 
 private:
@@ -44,6 +47,7 @@ private:
     std::string loadError_;
     std::chrono::microseconds interval_;
     int frameIndex_ = 0;
+    int shown_ = -1;
     int framesStepped_ = 0;
     Canvas lights_;
     LightPlacement placement_;

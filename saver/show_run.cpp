@@ -1,7 +1,8 @@
 #include "saver/show_run.h"
 
 #include "core/error.h"
-#include "saver/frame_timer.h"
+#include "core/frame_timer.h"
+#include "saver/lights_mirror.h"
 #include "saver/modes.h"
 #include "saver/paced_show.h"
 #include "saver/settings.h"
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -63,8 +65,9 @@ std::string ProgramName(const char* argv0)
     return argv0 ? fs::path(argv0).filename().string() : std::string("nightglow-saver");
 }
 
-// Steps the show and shows it until a signal or the window's end. Returns the program's status.
-int Play(ShowXWindow& window, PacedShow& show, const std::string& program)
+// Steps the show and shows it, and on the lights when there are any, until a signal or the
+// window's end. Returns the program's status.
+int Play(ShowXWindow& window, PacedShow& show, LightsMirror* mirror, const std::string& program)
 {
     FrameTimer timer;
     show.Resize(window.width(), window.height());
@@ -80,6 +83,8 @@ int Play(ShowXWindow& window, PacedShow& show, const std::string& program)
         bool due = false;
         if (timer.Expired()) {
             timer.After(show.Step());
+            if (mirror) // first: sending never waits, drawing may
+                mirror->Show(show.shownFrame());
             due = true;
         }
         // Drawing may read events into xcb's queue, where poll cannot see them: handle events
@@ -174,8 +179,11 @@ int RunShow(Mode mode, int argc, char** argv)
         std::cerr << program << ": " << error << "\n";
         return 1;
     }
+    std::optional<LightsMirror> mirror;
+    if (options.send)
+        mirror.emplace(*options.send, program);
     try {
-        return Play(*window, show, program);
+        return Play(*window, show, mirror ? &*mirror : nullptr, program);
     } catch (const Error& e) {
         std::cerr << program << ": " << e.what() << "\n";
         return 1;

@@ -14,6 +14,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils openbox xclip
   xscreensaver libxml2-utils procps
+  ola  # olad: a real E1.31 and Art-Net receiver for nightglow-send's tests
+  iproute2 util-linux  # the veth pair and the network namespace those tests make
   fonts-dejavu-core fonts-liberation2 adwaita-icon-theme xdg-utils
   # the installed tree and the Debian package, checked with the desktop's own tools
   desktop-file-utils shared-mime-info libfile-mimeinfo-perl appstream man-db librsvg2-bin dpkg-dev lintian

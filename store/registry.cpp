@@ -1,12 +1,10 @@
 #include "store/registry.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <optional>
 
 #include "core/error.h"
+#include "core/user_folders.h"
 #include "store/registry_file.h"
 #include "store/registry_text.h"
 
@@ -137,14 +135,7 @@ std::string RegistryStorePath()
     const char* chosen = std::getenv("NIGHTGLOW_REGISTRY");
     if (chosen && *chosen)
         return chosen;
-    // The XDG rules ignore a relative XDG_CONFIG_HOME as they ignore an empty one.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/')
-        return std::string(config) + "/nightglow/registry.reg";
-    const char* home = std::getenv("HOME");
-    const passwd* user = (home && *home) ? nullptr : ::getpwuid(::getuid());
-    const std::string homeDir = (home && *home) ? home : user ? user->pw_dir : "";
-    return homeDir + "/.config/nightglow/registry.reg";
+    return XdgBaseFolder(XdgBase::Config) + "/nightglow/registry.reg";
 }
 
 } // namespace nightglow::store

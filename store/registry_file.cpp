@@ -3,6 +3,7 @@
 #include "core/atomic_file.h"
 #include "core/file_descriptor.h"
 #include "core/files.h"
+#include "core/user_folders.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,7 +24,6 @@ namespace {
 
 // Settings are the user's own: a new store, its lock and its folder admit nobody else.
 constexpr mode_t kNewFileMode = 0600;
-constexpr mode_t kNewFolderMode = 0700;
 // A hand-kept settings file is a few kilobytes; anything near this is not one.
 constexpr std::size_t kMaxStoreBytes = 64 << 20;
 // Long enough for every honest writer (a write takes milliseconds), short enough that a
@@ -75,21 +75,6 @@ bool LockWithin(int fd)
     return true;
 }
 
-// The store's folder and its missing parents, made the user's own on the first write.
-bool MakeFolders(const std::string& folder)
-{
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode);
-    if (errno != ENOENT || folder == "/" || folder == ".")
-        return false;
-    if (!MakeFolders(ContainingFolder(folder)))
-        return false;
-    if (::mkdir(folder.c_str(), kNewFolderMode) != 0)
-        return errno == EEXIST;                          // another process was quicker
-    return ::chmod(folder.c_str(), kNewFolderMode) == 0; // whatever the umask
-}
-
 } // namespace
 
 bool StoreWritable(const std::string& path)
@@ -134,7 +119,8 @@ std::optional<Store> ReadStore(const std::string& path)
 
 bool UpdateStore(const std::string& path, const std::function<bool(Store&)>& change)
 {
-    if (!MakeFolders(ContainingFolder(path)))
+    // Made the user's own on the first write; one that another user could change is refused.
+    if (MakePrivateFolder(ContainingFolder(path)) != 0)
         return false;
     FileDescriptor lock;
     if (!OpenLockFile(path, lock) || !LockWithin(lock.get()))

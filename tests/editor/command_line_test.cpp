@@ -112,6 +112,26 @@ TEST_F(OpenAtStart, aReadableSceneShowsItsFirstFrameAfterTheStartUp)
     EXPECT_EQ(form->CurrentColour(), clYellow);
 }
 
+// Some compositors never activate a new window: the start-up and the open come all the same.
+TEST_F(OpenAtStart, aWindowNeverActivatedStillStartsUpAndOpensTheScene)
+{
+    struct NoActivation : QObject {
+        bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::WindowActivate; }
+    } noActivation;
+    qApp->installEventFilter(&noActivation);
+    const std::vector<std::string> scene{Filled('D'), Filled('C')};
+    form = std::make_unique<TForm1>();
+    OpenAfterStartUp(*form, WriteScene(QStringLiteral("two.ngq"), scene).toStdString());
+    form->show();
+    const bool opened = QTest::qWaitFor([&] { return form->Frames().Count() == 2; }, 5000);
+    qApp->removeEventFilter(&noActivation);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(form->FirstActivationDone());
+    EXPECT_EQ(form->CurrentColour(), clYellow);
+    EXPECT_EQ(form->Image2->canvas().Width(), 523) << "the grid made at the shown size";
+    EXPECT_EQ(Picture(), scene[0]);
+}
+
 TEST_F(OpenAtStart, aMissingSceneShowsTheErrorBoxOverTheNewEmptyDocument)
 {
     const QString missing = dir.filePath(QStringLiteral("gone.ngq"));

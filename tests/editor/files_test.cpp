@@ -75,7 +75,8 @@ TEST_F(EditorTest, cancelledDialogsChangeNothing)
     EXPECT_EQ(form->Frames().Count(), 1);
     EXPECT_EQ(Pixels(), painted);
     EXPECT_TRUE(dialogs.errors.isEmpty());
-    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    // Only the unsaved-work folder the window made for itself.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"state"});
 }
 
 TEST_F(EditorTest, saveWritesEveryFrameWithCrLfAndReplacesWithoutAsking)

@@ -39,6 +39,11 @@ TEST(ReadMePath, currentFolderFirstThenTheInstalledCopyOfTheProgramsOwnPrefix)
 
     ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/readme.txt"))) << "a folder of that name";
     EXPECT_EQ(ReadMePath(home, bin), installed);
+
+    // A build tree's editor has its copy beside it.
+    Touch(bin + QStringLiteral("/readme.txt"));
+    EXPECT_EQ(ReadMePath(home, bin), bin + QStringLiteral("/readme.txt"));
+    EXPECT_EQ(ReadMePath(project, bin), QStringLiteral("readme.txt"));
 }
 
 } // namespace

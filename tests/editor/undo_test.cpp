@@ -130,12 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"replaceColourInAllFrames", [](Undo& t) { t.dialogs.choiceAnswers.push_back(std::pair{2, 1}); },
                  Run("ReplaceColourAllFrames1")},
         UndoCase{"reopenUnsavedWork",
+                 [](Undo& t) { t.WriteScene("state/nightglow/unsaved-20200101-000000-1.ngq", {t.Filled('I'), "AB"}); },
                  [](Undo& t) {
-                     t.Click(t.form->SpeedButton3);
-                     t.form->KeepUnsavedWork();
-                     t.Click(t.form->SpeedButton11);
-                 },
-                 Run("ReopenUnsaved1")}),
+                     t.form->ReopenUnsavedWork(
+                         t.dir.filePath("state/nightglow/unsaved-20200101-000000-1.ngq").toStdString());
+                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Undo, newOnAnUnsavedDocumentAndOpenComeBackWithRedoAfterThem)
@@ -334,46 +333,6 @@ TEST_F(Undo, pasteOfMoreThan64MegabytesIsRefused)
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(Lines(), five);
     EXPECT_EQ(history().Stack().count(), 1);
-}
-
-TEST_F(Undo, closingWithChangedFramesKeepsThemPrivatelyAndOnlyThen)
-{
-    const QString kept = dir.filePath("state/nightglow/unsaved.ngq");
-    OpenFiveFrames();
-    form->close();
-    EXPECT_FALSE(QFile::exists(kept)) << "nothing changed since the Open";
-
-    form = std::make_unique<TForm1>();
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    Paint(15, 15);
-    Click(form->SpeedButton3);
-    Click(form->SpeedButton3);
-    const auto lines = Lines();
-    form->close();
-    QFile file(kept);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().toStdString(), lines[0] + "\r\n" + lines[1] + "\r\n");
-    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
-
-    form = std::make_unique<TForm1>();
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->ReopenUnsaved1->trigger();
-    EXPECT_EQ(Lines(), lines);
-    EXPECT_EQ(Label(), "1");
-    form->history().Undo();
-    EXPECT_TRUE(Lines().empty());
-}
-
-TEST_F(Undo, savingMarksTheDocumentKept)
-{
-    OpenFiveFrames();
-    Click(form->SpeedButton3);
-    dialogs.saveAnswers.push_back(dir.filePath("saved.ngq"));
-    Click(form->SpeedButton9);
-    form->close();
-    EXPECT_FALSE(QFile::exists(dir.filePath("state/nightglow/unsaved.ngq")));
 }
 
 TEST(FrameChanges, replacingALetterInEveryLineIsUndoneLetterForLetter)

@@ -101,15 +101,17 @@ row_is "$bx" "$by" 0 "#000000" || fail "the pasted text frame lit row 0"
 # --- Closing: the first editor was saved and leaves nothing; the second keeps its frames.
 "$wm_close" "$a"
 wait_for 60 sh -c "! xwininfo -id $a >/dev/null 2>&1" || fail "the first editor did not close"
-[ ! -e "$work/state/nightglow/unsaved.ngq" ] || fail "a saved document was kept as unsaved work"
+kept() { find "$work/state/nightglow" -name 'unsaved-*.ngq' 2>/dev/null; }
+[ -z "$(kept)" ] || fail "a saved document was kept as unsaved work"
 "$wm_close" "$b"
-wait_for 60 test -s "$work/state/nightglow/unsaved.ngq" || fail "no unsaved work kept"
-[ "$(stat -c %a "$work/state/nightglow/unsaved.ngq")" = 600 ] || fail "unsaved work is not private"
+wait_for 60 sh -c "[ -n \"\$(find '$work/state/nightglow' -name 'unsaved-*.ngq' -size +0)\" ]" || fail "no unsaved work kept"
+[ "$(kept | wc -l)" = 1 ] || fail "unsaved work in $(kept | wc -l) files"
+[ "$(stat -c %a "$(kept)")" = 600 ] || fail "unsaved work is not private"
 { printf '%s\r\n' "$row0"; printf '%s\r\n' "$(line_with_row 2 D)"; } >"$work/unsaved.expected"
-cmp -s "$work/unsaved.expected" "$work/state/nightglow/unsaved.ngq" || fail "unsaved work holds other frames"
+cmp -s "$work/unsaved.expected" "$(kept)" || fail "unsaved work holds other frames"
 
 start_editor
-xdotool key alt+f u
+xdotool key alt+f u Return # the newest left-over is the first entry
 wait_for 60 row_is "$cx" "$cy" 0 "#FFFF00" || fail "Reopen Unsaved Work did not show frame 1"
 xdotool key Right
 wait_for 60 row_is "$cx" "$cy" 2 "#FF0000" || fail "the right arrow did not show frame 2"

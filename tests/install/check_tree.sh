@@ -24,11 +24,12 @@ quiet() {
 }
 
 share=$prefix/share
-for f in bin/nightglow-editor bin/nightglow-saver bin/nightglow-render bin/nightglow-compose \
+for f in bin/nightglow-editor bin/nightglow-saver bin/nightglow-render bin/nightglow-compose bin/nightglow-send \
   share/applications/nightglow-editor.desktop share/applications/nightglow-saver-settings.desktop \
   share/applications/nightglow-saver-fullscreen.desktop \
   share/mime/packages/nightglow.xml share/metainfo/org.nightglow.editor.metainfo.xml \
   share/man/man1/nightglow-editor.1.gz share/man/man1/nightglow-render.1.gz share/man/man1/nightglow-compose.1.gz \
+  share/man/man1/nightglow-send.1.gz \
   share/man/man6/nightglow-saver.6.gz \
   share/xscreensaver/config/nightglow.xml share/nightglow/examples/banner.ngq \
   share/doc/nightglow/readme.txt share/doc/nightglow/copyright share/doc/nightglow/changelog.gz; do

@@ -21,6 +21,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Depends) == *libqt6widgets6* ]] || fail "Depends, from dpkg-shlibdeps: $(field Depends)"
 [[ $(field Depends) == *libicu* ]] || fail "Depends, ICU for right-to-left banners: $(field Depends)"
 [[ $(field Depends) == *fonts-spleen* && $(field Depends) == *unifont* ]] || fail "Depends, the fonts: $(field Depends)"
+[[ $(field Recommends) == *qt6-wayland* ]] || fail "Recommends, the Wayland plugin: $(field Recommends)"
 [ "$(field Description | wc -l)" -ge 3 ] || fail "no long description: $(field Description)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 

@@ -3,6 +3,7 @@
 #include "render_fixture.h"
 
 #include "core/error.h"
+#include "core/scene_input.h"
 #include "render/render.h"
 
 #include <csignal>

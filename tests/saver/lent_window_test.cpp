@@ -1,4 +1,4 @@
-#include "saver/frame_timer.h"
+#include "core/frame_timer.h"
 #include "saver/light_placement.h"
 #include "saver/paced_show.h"
 #include "saver/show_run.h"

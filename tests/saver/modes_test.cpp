@@ -164,6 +164,35 @@ TEST(ParseLentOptions, takesTheWindowAndOverridesFromTheCommandLine)
     }
 }
 
+TEST(ParseLentOptions, sendTakesTheLightsUrlAsNightglowSendsToDoes)
+{
+    struct Case {
+        std::vector<const char*> argv;
+        std::optional<std::string> target; // the URL spelt out
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"s", "--fullscreen", "--send", "matrix.local"}, "ddp://matrix.local:4048", ""},
+        {{"s", "--window", "--speed", "9", "--send", "e131://10.0.0.7/3", "--file", "/x.ngq"},
+         "e131://10.0.0.7:5568/3",
+         ""},
+        {{"s", "--root", "--send", "wled://[::1]:9"}, "wled://[::1]:9", ""},
+        {{"s", "--window", "--send", "gopher://x"},
+         std::nullopt,
+         "Invalid target 'gopher://x': the protocol is ddp, e131, artnet or wled"},
+        {{"s", "--window", "--send"},
+         std::nullopt,
+         "--send takes a URL: ddp://HOST, e131://HOST/UNIVERSE, artnet://HOST/N.S.U or wled://HOST"},
+        {{"s", "--send", "ddp://x"}, std::nullopt, ""}, // the first parameter is the mode's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.back());
+        const LentOptions options = ParseLentOptions(static_cast<int>(c.argv.size()), c.argv.data(), nullptr);
+        EXPECT_EQ(options.send ? std::optional(options.send->Text()) : std::nullopt, c.target);
+        EXPECT_EQ(options.error, c.error);
+    }
+}
+
 TEST(ParseLentOptions, refusesAMalformedWindowIdWhateverTheLenderSays)
 {
     const std::vector<const char*> ids = {"0", "0x", "-1", "4294967296", " 0x200000", "0x1g", "+5", ""};

@@ -8,6 +8,7 @@ set -euo pipefail
 saver=$1
 source "$(dirname "$0")/../support/x_session.sh"
 source "$(dirname "$0")/../support/pixels.sh"
+source "$(dirname "$0")/own_window.sh"
 start_x --wm
 export NIGHTGLOW_REGISTRY=$work/no-store/registry.reg
 
@@ -17,22 +18,7 @@ line=
 for ((p = 0; p < 820; p++)); do line+=${letters:p%9:1}; done
 printf '%s\r\n' "$line" >"$work/show.ngq"
 
-start_saver() {
-  "$saver" "$@" --file "$work/show.ngq" 2>"$work/saver.log" &
-  saver_pid=$!
-  track "$saver_pid"
-}
-# Waits for the saver itself; a watchdog kills it after 30 s.
-ends_with_status() {
-  local want=$1 status=0
-  shift
-  wait_at_most 30 "$saver_pid" || status=$?
-  [[ $status -eq $want ]] || fail "exit status $status after $1 (137: still running 30 s later)"
-}
-ends_with_status_zero() { ends_with_status 0 "$@"; }
 shown() { import -window root "$work/screen.png" 2>/dev/null && check_pixels "$work/screen.png" "$1" >"$work/pixels.log"; }
-geometry() { window_geometry "$1" && echo "${win_width}x${win_height}+${win_x}+${win_y}"; }
-our_window() { find_window '^Nightglow$' --pid "$saver_pid"; }
 
 for kind in --fullscreen --window; do
   "$saver" "$kind" --file "$work/missing.ngq" 2>"$work/saver.log" &

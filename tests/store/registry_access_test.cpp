@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "core/error.h"
 #include "store/registry.h"
@@ -324,6 +326,30 @@ TEST_F(FirstWriteTest, makesTheMissingFoldersAndKeepsEverythingPrivate)
             EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(mode)) << path;
         }
         EXPECT_EQ(StoreText(), kHeader + std::string("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvane\\Nightglow]\n\n"));
+    }
+}
+
+// A settings folder that another user made, or that others may write, could hold their
+// links and lock files: the store is not written there.
+TEST_F(FirstWriteTest, aFolderAnotherUserCouldChangeIsRefused)
+{
+    namespace fs = std::filesystem;
+    const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    for (const auto& [name, mode, giveAway] : {std::tuple{"open", 0777, false}, {"group", 0770, false},
+                                               {"others", 0700, true}}) {
+        SCOPED_TRACE(name);
+        if (giveAway && !nobody)
+            continue; // only root can give a folder away
+        const fs::path folder = dir_ / name;
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), static_cast<mode_t>(mode)), 0);
+        if (giveAway) {
+            ASSERT_EQ(::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        UseStore(folder / "registry.reg");
+        TRegistry reg;
+        EXPECT_FALSE(reg.OpenKey(kProductKey, true));
+        EXPECT_FALSE(fs::exists(store_));
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <time.h>
 
-namespace nightglow::saver {
+namespace nightglow {
 
 using Clock = std::chrono::steady_clock; // CLOCK_MONOTONIC, the timer's clock
 
@@ -44,4 +44,4 @@ private:
     Clock::time_point deadline_;
 };
 
-} // namespace nightglow::saver
+} // namespace nightglow

@@ -1,4 +1,4 @@
-#include "saver/frame_timer.h"
+#include "core/frame_timer.h"
 
 #include "core/error.h"
 
@@ -7,7 +7,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-namespace nightglow::saver {
+namespace nightglow {
 
 Clock::time_point NextDeadline(Clock::time_point last, std::chrono::microseconds delay, Clock::time_point now)
 {
@@ -68,4 +68,4 @@ std::chrono::nanoseconds FrameTimer::Remaining() const
     return std::chrono::seconds(timing.it_value.tv_sec) + std::chrono::nanoseconds(timing.it_value.tv_nsec);
 }
 
-} // namespace nightglow::saver
+} // namespace nightglow

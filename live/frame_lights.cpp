@@ -1,0 +1,124 @@
+#include "live/frame_lights.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace nightglow::live {
+
+namespace {
+
+// Each byte's lamp (0 … 8), or 0xFF for a byte that is no colour letter.
+constexpr std::array<std::uint8_t, 256> kLampOfByte = [] {
+    std::array<std::uint8_t, 256> lamps{};
+    lamps.fill(0xFF);
+    for (std::size_t i = 0; i < kLamps.size(); ++i)
+        lamps[static_cast<std::uint8_t>(kLamps[i].letter)] = static_cast<std::uint8_t>(i);
+    return lamps;
+}();
+
+// The lamps' letters follow each other from 'A', in the lamps' order.
+constexpr bool LettersInOrder()
+{
+    for (std::size_t i = 0; i < kLamps.size(); ++i)
+        if (kLamps[i].letter != static_cast<char>(kLamps[0].letter + i))
+            return false;
+    return true;
+}
+static_assert(LettersInOrder());
+
+} // namespace
+
+FrameLights::FrameLights(const WiringLayout& layout, const LightMapping& mapping)
+    : mapping_(mapping), rgb_(3 * static_cast<std::size_t>(layout.Lights()) + 1)
+{
+    for (const int cell : LightCells(layout))
+        cells_.push_back(static_cast<std::uint16_t>(cell < 0 ? kGridCells : cell));
+    auto mapped = [this](TColor colour) {
+        std::uint8_t rgb[4] = {};
+        mapping_.Write(colour, rgb);
+        std::uint32_t value;
+        std::memcpy(&value, rgb, 4);
+        return value;
+    };
+    for (std::size_t i = 0; i < kLamps.size(); ++i)
+        palette_[i] = mapped(kLamps[i].color);
+    palette_[kOff] = mapped(clBlack);
+    entries_[kGridCells] = kOff;
+}
+
+std::span<const std::uint8_t> FrameLights::Frame(std::string_view line)
+{
+    TColor colour = clBlack;
+    return Frame(line, colour);
+}
+
+std::span<const std::uint8_t> FrameLights::Frame(std::string_view line, TColor& colour)
+{
+    std::uint8_t rgb[4] = {};
+    mapping_.Write(colour, rgb);
+    std::memcpy(&palette_[kCarriedIn], rgb, 4);
+
+    // Locals, not members, in the loops: their byte stores may alias anything, which would make
+    // the compiler read every member again for each light.
+    std::uint8_t* const entries = entries_.data();
+    const std::uint32_t* const palette = palette_.data();
+    const std::size_t letters = std::min<std::size_t>(line.size(), kGridCells);
+    // A line of colour letters only, as nearly every frame is, carries no colour from cell to
+    // cell: each lamp is the letter's distance from 'A', worked out many bytes at a time.
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+    unsigned others = 0;
+    for (std::size_t p = 0; p < letters; ++p) {
+        const auto lamp = static_cast<std::uint8_t>(bytes[p] - kLamps[0].letter);
+        entries[p] = lamp;
+        others |= lamp >= kLamps.size();
+    }
+    if (others != 0) {
+        std::uint8_t entry = kCarriedIn;
+        for (std::size_t p = 0; p < letters; ++p) {
+            const std::uint8_t lamp = kLampOfByte[bytes[p]];
+            entry = lamp != 0xFF ? lamp : entry;
+            entries[p] = entry;
+        }
+    }
+    const std::uint8_t entry = letters > 0 ? entries[letters - 1] : kCarriedIn;
+    std::fill(entries + letters, entries + kGridCells, entry);
+    if (entry != kCarriedIn)
+        colour = kLamps[entry].color;
+
+    // Four bytes a light, each store overlapping the next light's: one move instead of three.
+    // The cells are read four at a time, which leaves the loads to the entries and the palette.
+    std::uint8_t* out = rgb_.data();
+    const std::uint16_t* cell = cells_.data();
+    const std::uint16_t* const end = cell + cells_.size();
+    for (; end - cell >= 4; cell += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, cell, 8);
+        for (int k = 0; k < 4; ++k) {
+            const int shift = std::endian::native == std::endian::little ? 16 * k : 48 - 16 * k;
+            std::memcpy(out, &palette[entries[(four >> shift) & 0xFFFF]], 4);
+            out += 3;
+        }
+    }
+    for (; cell != end; ++cell) {
+        std::memcpy(out, &palette[entries[*cell]], 4);
+        out += 3;
+    }
+    return Lit();
+}
+
+std::span<const std::uint8_t> FrameLights::Black()
+{
+    std::fill(rgb_.begin(), rgb_.end(), std::uint8_t{0});
+    return Lit();
+}
+
+std::span<const std::uint8_t> FrameLights::WalkingLight(int step)
+{
+    Black();
+    if (!cells_.empty())
+        mapping_.Write(clWhite, &rgb_[3 * static_cast<std::size_t>(step % Lights())]);
+    return Lit();
+}
+
+} // namespace nightglow::live

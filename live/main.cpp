@@ -1,0 +1,6 @@
+#include "live/send.h"
+
+int main(int argc, char** argv)
+{
+    return nightglow::live::SendMain(argc, argv);
+}

@@ -1,0 +1,317 @@
+// The real nightglow-send against small UDP listeners on 127.0.0.1: what arrives, in what
+// order, with which sequence numbers; the end of a show on SIGTERM; a port nobody listens on;
+// and its command line.
+#include "core/colors.h"
+#include "core/grid.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using nightglow::test_support::RunProgram;
+using Bytes = std::vector<std::uint8_t>;
+
+// A UDP socket on 127.0.0.1 at a port the system picks; keeps what arrives.
+class Listener {
+public:
+    Listener()
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        int size = 4 << 20; // a whole looping show's packets while the test waits
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~Listener() { ::close(fd_); }
+    int port() const { return port_; }
+
+    // The next packet, or nothing after `wait` without one.
+    std::optional<Bytes> Next(std::chrono::milliseconds wait = std::chrono::milliseconds(5000))
+    {
+        pollfd readable{fd_, POLLIN, 0};
+        if (::poll(&readable, 1, static_cast<int>(wait.count())) != 1)
+            return std::nullopt;
+        Bytes packet(65536);
+        const ssize_t n = ::recv(fd_, packet.data(), packet.size(), 0);
+        packet.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return packet;
+    }
+    // Every packet until none has come for a while.
+    std::vector<Bytes> All()
+    {
+        std::vector<Bytes> packets;
+        while (auto packet = Next(std::chrono::milliseconds(300)))
+            packets.push_back(*packet);
+        return packets;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+class SendProgram : public ScratchFolder {
+protected:
+    void SetUp() override
+    {
+        ScratchFolder::SetUp();
+        ::setenv("NIGHTGLOW_REGISTRY", Path("registry.reg").c_str(), 1);
+    }
+
+    // A scene of the given lines, each followed by CR LF.
+    std::string Scene(const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\r\n";
+        WriteBytes(Path("scene.ngq"), text);
+        return Path("scene.ngq");
+    }
+    static std::string Url(const char* scheme, int port, const char* path = "")
+    {
+        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + path;
+    }
+    static nightglow::test_support::ProgramResult Send(std::vector<std::string> args)
+    {
+        return RunProgram(NIGHTGLOW_SEND_PROGRAM, args);
+    }
+};
+
+std::string Filled(char letter)
+{
+    return std::string(nightglow::kGridCells, letter);
+}
+
+unsigned U16(const Bytes& p, std::size_t at)
+{
+    return static_cast<unsigned>(p.at(at)) << 8 | p.at(at + 1);
+}
+
+TEST_F(SendProgram, ddpFramesArriveWholeWithThePushFlagLastAndRisingSequences)
+{
+    Listener matrix;
+    // Red, then yellow, then green; at full brightness without gamma, the lamps' own bytes.
+    const auto result = Send({Scene({Filled('D'), Filled('C'), Filled('F')}), "--to", Url("ddp", matrix.port()),
+                              "--fps", "100", "--brightness", "100", "--gamma", "1"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<Bytes> packets = matrix.All();
+    ASSERT_EQ(packets.size(), 6u);
+    const Bytes colours[] = {{255, 0, 0}, {255, 255, 0}, {0, 128, 0}};
+    for (std::size_t p = 0; p < packets.size(); ++p) {
+        const Bytes& packet = packets[p];
+        const bool last = p % 2 == 1;
+        EXPECT_EQ(packet[0], last ? 0x41 : 0x40) << p;
+        EXPECT_EQ(packet[1], p / 2 + 1) << p;
+        EXPECT_EQ(U16(packet, 4) << 16 | U16(packet, 6), last ? 1440u : 0u) << p;
+        EXPECT_EQ(U16(packet, 8), last ? 1020u : 1440u) << p;
+        ASSERT_EQ(packet.size(), 10 + U16(packet, 8));
+        for (std::size_t i = 10; i < packet.size(); i += 3)
+            ASSERT_EQ(Bytes(packet.begin() + i, packet.begin() + i + 3), colours[p / 2]) << "packet " << p << " at " << i;
+    }
+}
+
+TEST_F(SendProgram, e131AndArtNetSendTheirSyncPacketAfterEachFramesData)
+{
+    struct Case {
+        const char* scheme;
+        const char* path;
+        std::size_t dataSize; // a whole universe's packet
+        std::size_t syncSize;
+    };
+    for (const Case c : {Case{"e131", "/9", 126 + 510, 49}, Case{"artnet", "/0.0.3", 18 + 510, 14}}) {
+        Listener receiver;
+        const auto result
+            = Send({Scene({Filled('B'), Filled('E')}), "--to", Url(c.scheme, receiver.port(), c.path), "--fps", "100"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::vector<Bytes> packets = receiver.All();
+        ASSERT_EQ(packets.size(), 12u) << c.scheme; // two frames of five universes and a sync
+        for (std::size_t p = 0; p < packets.size(); ++p) {
+            const std::size_t frame = p / 6, universe = p % 6;
+            const Bytes& packet = packets[p];
+            if (universe == 5) {
+                ASSERT_EQ(packet.size(), c.syncSize) << c.scheme << " packet " << p;
+                if (c.syncSize == 49) { // E1.31: the sync universe follows the data's, its sequence rises
+                    EXPECT_EQ(U16(packet, 45), 14u);
+                    EXPECT_EQ(packet[44], frame);
+                }
+                continue;
+            }
+            ASSERT_EQ(packet.size(), universe < 4 ? c.dataSize : c.dataSize - 90) << c.scheme << " packet " << p;
+            if (c.syncSize == 49) {
+                EXPECT_EQ(U16(packet, 113), 9 + universe);
+                EXPECT_EQ(U16(packet, 109), 14u);
+                EXPECT_EQ(packet[111], frame);
+            } else {
+                EXPECT_EQ(packet[14], 3 + universe);
+                EXPECT_EQ(packet[12], frame + 1);
+            }
+        }
+    }
+}
+
+TEST_F(SendProgram, theSourceCidIsKeptForTheUserAcrossRuns)
+{
+    Listener receiver;
+    for (int run = 0; run < 2; ++run)
+        ASSERT_EQ(Send({Scene({Filled('B')}), "--to", Url("e131", receiver.port())}).status, 0);
+    const std::vector<Bytes> packets = receiver.All();
+    ASSERT_EQ(packets.size(), 12u);
+    const Bytes first(packets[0].begin() + 22, packets[0].begin() + 38);
+    const Bytes second(packets[6].begin() + 22, packets[6].begin() + 38);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, Bytes(16, 0));
+    EXPECT_EQ(first[6] >> 4, 4); // a random (version 4) UUID
+}
+
+TEST_F(SendProgram, theWalkingLightGoesThroughTheLightsInWiringOrderOverWled)
+{
+    Listener matrix;
+    const auto result = Send({"--test-pattern", "--to", Url("wled", matrix.port()), "--size", "3x2", "--serpentine",
+                              "--fps", "100", "--timeout", "7"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<Bytes> packets = matrix.All();
+    ASSERT_EQ(packets.size(), 6u);
+    for (std::size_t step = 0; step < packets.size(); ++step) {
+        Bytes expected{4, 7, 0, 0};
+        for (std::size_t light = 0; light < 6; ++light)
+            expected.insert(expected.end(), 3, light == step ? 128 : 0); // white at half brightness
+        EXPECT_EQ(packets[step], expected) << "step " << step;
+    }
+}
+
+TEST_F(SendProgram, sigtermTurnsTheMatrixBlackAndHandsWledBack)
+{
+    Listener matrix;
+    const std::string scene = Scene({Filled('B')});
+    const std::string url = Url("wled", matrix.port());
+    std::vector<const char*> argv{NIGHTGLOW_SEND_PROGRAM, scene.c_str(), "--to", url.c_str(), "--loop", nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, NIGHTGLOW_SEND_PROGRAM, nullptr, nullptr, const_cast<char**>(argv.data()), environ),
+              0);
+    // Playing: white frames, two packets each.
+    for (int i = 0; i < 4; ++i) {
+        const auto packet = matrix.Next();
+        ASSERT_TRUE(packet) << "no packet " << i;
+        ASSERT_EQ((*packet)[4], 128);
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    std::vector<Bytes> packets = matrix.All();
+    ASSERT_GE(packets.size(), 3u);
+    const Bytes release{4, 0, 0, 0};
+    EXPECT_EQ(packets.back(), release);
+    const Bytes& secondHalf = packets[packets.size() - 2];
+    const Bytes& firstHalf = packets[packets.size() - 3];
+    EXPECT_EQ(U16(firstHalf, 2), 0u);
+    EXPECT_EQ(U16(secondHalf, 2), 489u);
+    EXPECT_EQ(firstHalf.size() + secondHalf.size(), 8 + 3u * nightglow::kGridCells);
+    for (const Bytes* half : {&firstHalf, &secondHalf})
+        EXPECT_EQ(Bytes(half->begin() + 4, half->end()), Bytes(half->size() - 4, 0));
+}
+
+TEST_F(SendProgram, aRefusedPortIsReportedOnceNotForEveryFrame)
+{
+    // A port that was just free: nothing listens, so the host answers port unreachable.
+    int port = 0;
+    {
+        Listener closed;
+        port = closed.port();
+    }
+    const auto result = Send({Scene({Filled('B'), Filled('C'), Filled('D'), Filled('E'), Filled('F')}), "--to",
+                              Url("ddp", port), "--fps", "100"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "nightglow-send: Cannot send to ddp://127.0.0.1:" + std::to_string(port)
+                              + ": refused (nothing listens on that port).\n");
+}
+
+TEST_F(SendProgram, readsTheSceneFromStandardInput)
+{
+    Listener matrix;
+    Scene({Filled('E')});
+    const auto result = RunProgram(NIGHTGLOW_SEND_PROGRAM, {"-", "--to", Url("wled", matrix.port()), "--size", "1x1"},
+                                   {}, Path("scene.ngq"));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(matrix.All(), (std::vector<Bytes>{{4, 2, 0, 0, 0, 0, 128}}));
+}
+
+TEST_F(SendProgram, dryRunPrintsThePacketsAndSendsNothing)
+{
+    Listener matrix;
+    const auto result = Send({Scene({Filled('D'), Filled('C')}), "--to", Url("ddp", matrix.port()), "--size", "2x1",
+                              "--frames", "2", "--dry-run"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "packets for ddp://127.0.0.1:" + std::to_string(matrix.port())
+                              + ", 2 lights\n"
+                                "frame 2\n"
+                                "  packet 1: DDP sequence 1, offset 0, 6 bytes, push (16 bytes)\n"
+                                "    0000  41 01 0b 01 00 00 00 00 00 06 80 80 00 80 80 00\n");
+    EXPECT_FALSE(matrix.Next(std::chrono::milliseconds(100)));
+}
+
+TEST_F(SendProgram, badCommandLinesAreUsageErrors)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string scene = Scene({Filled('B')});
+    for (const Case& c : std::vector<Case>{
+             {{scene}, "no target given"},
+             {{"--to", "ddp://h"}, "no scene file given"},
+             {{scene, "--to", "dmx://h"}, "Invalid target 'dmx://h': the protocol is ddp, e131, artnet or wled"},
+             {{scene, "--to", "ddp://h:0"}, "the port is a number from 1 to 65535"},
+             {{scene, "--to", "e131://h/64000"}, "the universe is a number from 1 to 63999"},
+             {{scene, "--to", "e131://h/63995"}, "the last universe is 63999"},
+             {{scene, "--to", "artnet://h/1.16.0"}, "sub-net and universe 0 to 15"},
+             {{scene, "--to", "ddp://h", "--brightness", "101"}, "invalid brightness '101' (0 to 100)"},
+             {{scene, "--to", "ddp://h", "--gamma", "0"}, "invalid gamma '0'"},
+             {{scene, "--to", "ddp://h", "--size", "300x300"}, "more than 65536 lights"},
+             {{scene, "--to", "ddp://h", "--rotate", "45"}, "invalid rotation '45'"},
+             {{scene, "--to", "ddp://h", "--first", "middle"}, "invalid first light 'middle'"},
+             {{scene, "--to", "ddp://h", "--offset", "3"}, "invalid offset '3'"},
+             {{scene, "--to", "ddp://h", "--fps", "101"}, "invalid frame rate '101' (1 to 100)"},
+             {{scene, "--to", "ddp://h", "--frames", "2"}, "frame 2 is past the end of the scene, which has 1 frame"},
+             {{scene, "--to", "ddp://h", "--test-pattern"}, "the test pattern takes no scene"},
+         }) {
+        const auto result = Send(c.args);
+        EXPECT_EQ(result.status, 2) << c.message;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("Usage: nightglow-send"), std::string::npos) << c.message;
+    }
+}
+
+TEST_F(SendProgram, anUnknownHostOrAnEmptySceneFails)
+{
+    EXPECT_EQ(Send({Scene({Filled('B')}), "--to", "ddp://no-such-host.invalid"}).err,
+              "nightglow-send: Cannot find host no-such-host.invalid (Name or service not known).\n");
+    const auto empty = Send({Scene({}), "--to", "ddp://127.0.0.1"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "nightglow-send: There is nothing to send.\n");
+}
+
+} // namespace
