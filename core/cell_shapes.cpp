@@ -26,18 +26,17 @@ std::int64_t RoundedQuotient(std::int64_t n, std::int64_t d)
 
 void AddLine(CellPos a, CellPos b, std::vector<CellPos>& cells)
 {
-    // Always walked from the same end, so both directions give the same cells.
-    if (b < a)
-        std::swap(a, b);
-    const std::int64_t dc = b.column - a.column;
-    const std::int64_t dr = b.row - a.row;
+    const std::int64_t dc = std::int64_t{b.column} - a.column;
+    const std::int64_t dr = std::int64_t{b.row} - a.row;
     const std::int64_t steps = std::max(std::abs(dc), std::abs(dr));
     if (steps == 0) {
         cells.push_back(a);
         return;
     }
-    // Each step moves one cell along the longer axis and at most one across: no gaps. Only the
-    // steps that stay on the grid along the longer axis are walked, however long the line.
+    // Each step moves one cell along the longer axis and at most one across: no gaps. Step i
+    // lies at i/steps of the way, rounded, and rounding a whole number more rounds to a whole
+    // number more, so walking from the other end gives the same cells. Only the steps that stay
+    // on the grid along the longer axis are walked, however long the line.
     const bool alongColumns = std::abs(dc) >= std::abs(dr);
     const std::int64_t start = alongColumns ? a.column : a.row;
     const std::int64_t limit = alongColumns ? kGridColumns : kGridRows;
