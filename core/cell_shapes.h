@@ -130,8 +130,8 @@ CellPatch<T> CopyCells(std::span<const T> cells, CellRect rect, const T& missing
     rect = RectBetween({rect.column, rect.row}, {rect.column + rect.width - 1, rect.row + rect.height - 1});
     if (rect.empty())
         return {};
-    CellPatch<T> patch{{rect.column, rect.row}, rect.width, rect.height,
-                       std::vector<T>(static_cast<std::size_t>(rect.width * rect.height), missing)};
+    CellPatch<T> patch{{rect.column, rect.row}, rect.width, rect.height, {}};
+    patch.cells.assign(static_cast<std::size_t>(rect.width * rect.height), missing);
     cell_shapes_detail::ForEachCovered(patch.origin, patch.width, patch.height, cells.size(),
                                        [&](std::size_t step, std::size_t at) { patch.cells[at] = cells[step]; });
     return patch;
@@ -160,8 +160,7 @@ class FloatingSelection {
 public:
     // Lifts the cells of `rect` off the picture; the cells they leave become `blank`.
     FloatingSelection(std::span<T> picture, CellRect rect, const T& blank)
-        : cells_(CopyCells(std::span<const T>(picture), rect, blank))
-        , lifted_(cells_)
+        : cells_(CopyCells(std::span<const T>(picture), rect, blank)), lifted_(cells_)
     {
         ClearCells(picture, {cells_.origin.column, cells_.origin.row, cells_.width, cells_.height}, blank);
     }

@@ -66,10 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
     OnCells, Shapes,
     testing::Values(
         ShapeCase{"lineOfOneCell", CellShape::Line, {4, 4}, {4, 4}, {{4, 4}}},
-        ShapeCase{"shallowLineStepsEvenly", CellShape::Line, {2, 1}, {8, 3}, Drawn({2, 1}, {"##     ", "  ###  ", "     ##"})},
+        ShapeCase{"shallowLineStepsEvenly", CellShape::Line, {2, 1}, {8, 3},
+                  Drawn({2, 1}, {"##     ", "  ###  ", "     ##"})},
         ShapeCase{"steepLineBackwards", CellShape::Line, {1, 4}, {0, 0}, Drawn({0, 0}, {"#", "#", ".#", ".#", ".#"})},
         ShapeCase{"diagonalLine", CellShape::Line, {3, 0}, {0, 3}, Drawn({0, 0}, {"   #", "  #", " #", "#"})},
-        ShapeCase{"rectangleOutline", CellShape::Rectangle, {6, 5}, {2, 2}, Drawn({2, 2}, {"#####", "#   #", "#   #", "#####"})},
+        ShapeCase{"rectangleOutline", CellShape::Rectangle, {6, 5}, {2, 2},
+                  Drawn({2, 2}, {"#####", "#   #", "#   #", "#####"})},
         ShapeCase{"filledRectangle", CellShape::FilledRectangle, {1, 1}, {3, 2}, Drawn({1, 1}, {"###", "###"})},
         ShapeCase{"rectangleOneRowHigh", CellShape::Rectangle, {5, 7}, {1, 7}, Drawn({1, 7}, {"#####"})},
         ShapeCase{"rectangleOneCell", CellShape::Rectangle, {0, 0}, {0, 0}, {{0, 0}}},
@@ -85,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Drawn({0, 0}, {"  #####  ", "##     ##", "  #####  "})},
         // Corners off the grid while dragging: only the cells on it.
         ShapeCase{"lineClippedAtTheLeft", CellShape::Line, {-3, 0}, {2, 0}, Drawn({0, 0}, {"###"})},
-        ShapeCase{"rectangleOverTheCorner", CellShape::Rectangle, {38, 17}, {45, 30}, Drawn({38, 17}, {"###", "#", "#"})},
+        ShapeCase{"rectangleOverTheCorner", CellShape::Rectangle, {38, 17}, {45, 30},
+                  Drawn({38, 17}, {"###", "#", "#"})},
         ShapeCase{"shapeWhollyOffTheGrid", CellShape::FilledEllipse, {50, 3}, {60, 9}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -116,7 +119,8 @@ TEST(ShapeCells, linesWalkWithoutGapsTheSameWayBothDirections)
         const Cells line = ShapeCells(CellShape::Line, a, b);
         SCOPED_TRACE(testing::Message() << a.column << ',' << a.row << " to " << b.column << ',' << b.row);
         EXPECT_EQ(ShapeCells(CellShape::Line, b, a), line);
-        EXPECT_EQ(line.size(), static_cast<std::size_t>(std::max(std::abs(a.column - b.column), std::abs(a.row - b.row)) + 1));
+        EXPECT_EQ(line.size(),
+                  static_cast<std::size_t>(std::max(std::abs(a.column - b.column), std::abs(a.row - b.row)) + 1));
         EXPECT_TRUE(EightConnected(line));
         EXPECT_TRUE(std::binary_search(line.begin(), line.end(), a) && std::binary_search(line.begin(), line.end(), b));
     }
@@ -143,7 +147,8 @@ TEST(ShapeCells, ellipsesFitTheirBoxWithARingWithoutGaps)
             EXPECT_TRUE(columns.size() && *columns.begin() == a.column && *columns.rbegin() == b.column);
             // Mirrored left to right and top to bottom.
             for (const CellPos p : ring) {
-                EXPECT_TRUE(std::binary_search(ring.begin(), ring.end(), CellPos{a.column + b.column - p.column, p.row}));
+                EXPECT_TRUE(
+                    std::binary_search(ring.begin(), ring.end(), CellPos{a.column + b.column - p.column, p.row}));
                 EXPECT_TRUE(std::binary_search(ring.begin(), ring.end(), CellPos{p.column, a.row + b.row - p.row}));
             }
             // The disc holds the ring and fills each row between the ring's ends.
@@ -350,7 +355,8 @@ TEST(CellsText, roundTripsWhereverTheCellsFloat)
         }
     const CellPatch<char> patch{{5, 7}, 3, 2, {'D', 'A', 'D', 'E', 'A', '?'}};
     EXPECT_EQ(CellsText(patch), "nightglow-cells 3x2 at 5,7\nDDA\nAEA\n"); // no colour letter: black
-    EXPECT_EQ(ReadCellsText("nightglow-cells 3x2 at 5,7\r\nDDA\r\nAEA"), (CellPatch<char>{{5, 7}, 3, 2, {'D', 'A', 'D', 'E', 'A', 'A'}}));
+    EXPECT_EQ(ReadCellsText("nightglow-cells 3x2 at 5,7\r\nDDA\r\nAEA"),
+              (CellPatch<char>{{5, 7}, 3, 2, {'D', 'A', 'D', 'E', 'A', 'A'}}));
 }
 
 TEST(CellsText, refusesAnythingMalformed)
