@@ -83,6 +83,35 @@ void ShiftCells(std::span<T> all, Shift shift)
     }
 }
 
+// One cell in the given direction without wrap-around: what leaves an edge is gone and `blank`
+// comes in at the other. A short line loses and gains cells as Shift rotates them.
+template <typename T>
+void ScrollCells(std::span<T> all, Shift shift, const T& blank)
+{
+    const std::span<T> cells = frame_ops_detail::GridPart(all);
+    const auto column = static_cast<std::ptrdiff_t>(std::min<std::size_t>(kGridRows, cells.size()));
+    switch (shift) {
+    case Shift::Left:
+        std::fill(std::shift_left(cells.begin(), cells.end(), column), cells.end(), blank);
+        break;
+    case Shift::Right:
+        std::fill(cells.begin(), std::shift_right(cells.begin(), cells.end(), column), blank);
+        break;
+    case Shift::Up:
+        frame_ops_detail::ForEachColumn(cells, [&](std::span<T> c) {
+            std::shift_left(c.begin(), c.end(), 1);
+            c.back() = blank;
+        });
+        break;
+    case Shift::Down:
+        frame_ops_detail::ForEachColumn(cells, [&](std::span<T> c) {
+            std::shift_right(c.begin(), c.end(), 1);
+            c.front() = blank;
+        });
+        break;
+    }
+}
+
 // Left becomes right: the whole columns in reverse order.
 template <typename T>
 void FlipCellsHorizontally(std::span<T> all)
@@ -107,6 +136,10 @@ void FlipCellsVertically(std::span<T> all)
 inline void ShiftLine(std::span<char> line, Shift shift)
 {
     ShiftCells(line, shift);
+}
+inline void ScrollLine(std::span<char> line, Shift shift)
+{
+    ScrollCells(line, shift, 'A');
 }
 inline void FlipLineHorizontally(std::span<char> line)
 {

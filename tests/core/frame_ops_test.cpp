@@ -28,6 +28,10 @@ const Op kLeft = [](std::span<char> l) { ShiftLine(l, Shift::Left); };
 const Op kRight = [](std::span<char> l) { ShiftLine(l, Shift::Right); };
 const Op kUp = [](std::span<char> l) { ShiftLine(l, Shift::Up); };
 const Op kDown = [](std::span<char> l) { ShiftLine(l, Shift::Down); };
+const Op kScrollLeft = [](std::span<char> l) { ScrollLine(l, Shift::Left); };
+const Op kScrollRight = [](std::span<char> l) { ScrollLine(l, Shift::Right); };
+const Op kScrollUp = [](std::span<char> l) { ScrollLine(l, Shift::Up); };
+const Op kScrollDown = [](std::span<char> l) { ScrollLine(l, Shift::Down); };
 const Op kFlipH = [](std::span<char> l) { FlipLineHorizontally(l); };
 const Op kFlipV = [](std::span<char> l) { FlipLineVertically(l); };
 
@@ -78,6 +82,26 @@ INSTANTIATE_TEST_SUITE_P(
                     OpCase{"lettersPastTheGridStay", kRight, Tail(Picture({{40, 0, 'D'}}), "XYZ"),
                            Tail(Picture({{0, 0, 'D'}}), "XYZ")},
                     OpCase{"otherBytesMoveLikeLetters", kDown, Picture({{2, 19, 'x'}}), Picture({{2, 0, 'x'}})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Like the shifts, but what leaves the grid is gone and black comes in.
+INSTANTIATE_TEST_SUITE_P(
+    Scrolls, LineOp,
+    testing::Values(OpCase{"leftMovesOneColumnAndDropsColumnZero", kScrollLeft,
+                           Picture({{0, 7, 'D'}, {1, 0, 'E'}, {40, 19, 'F'}}), Picture({{0, 0, 'E'}, {39, 19, 'F'}})},
+                    OpCase{"rightDropsTheLastColumn", kScrollRight, Picture({{40, 19, 'C'}, {0, 0, 'B'}}),
+                           Picture({{1, 0, 'B'}})},
+                    OpCase{"upDropsTheTopRow", kScrollUp, Picture({{3, 0, 'D'}, {3, 5, 'E'}, {4, 19, 'F'}}),
+                           Picture({{3, 4, 'E'}, {4, 18, 'F'}})},
+                    OpCase{"downDropsTheBottomRow", kScrollDown, Picture({{40, 19, 'I'}, {0, 0, 'B'}, {7, 18, 'C'}}),
+                           Picture({{0, 1, 'B'}, {7, 19, 'C'}})},
+                    OpCase{"lightsComeInBlackOnAnyPicture", kScrollLeft, std::string(kGridCells, 'B'),
+                           std::string(kGridCells - kGridRows, 'B') + std::string(kGridRows, 'A')},
+                    OpCase{"shortLineScrollsTheLettersItHas", kScrollUp, Picture({{40, 0, 'D'}, {40, 18, 'E'}}, 819),
+                           Picture({{40, 17, 'E'}}, 819)},
+                    OpCase{"lineShorterThanAColumn", kScrollRight, "DEF", "AAA"},
+                    OpCase{"lettersPastTheGridStayWhenScrolled", kScrollDown, Tail(Picture({}), "XYZ"),
+                           Tail(Picture({}), "XYZ")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineOps, everyOperationIsUndoneByItsOpposite)
