@@ -5,6 +5,7 @@
 #include "core/frame_list.h"
 #include "core/frame_ops.h"
 #include "core/scene_file.h"
+#include "core/scene_input.h"
 
 #include <cstdio>
 
@@ -24,13 +25,13 @@ void WriteScene(const std::vector<std::string>& lines, const std::string& output
         throw Error("Stream write error");
 }
 
-// The frames of the scene a text or a picture is laid over.
+// The frames of the scene a text or a picture is laid over: a file, or "-" for standard input.
 std::vector<std::string> SceneToLayOver(const std::string& path)
 {
-    FrameList scene;
-    scene.LoadFromFile(path);
+    const FrameList scene = ReadScene(path);
     if (scene.Count() == 0)
-        throw Error("The scene " + path + " has no frames");
+        throw Error(path == "-" ? std::string("The scene on standard input has no frames")
+                                : "The scene " + path + " has no frames");
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(scene.Count()));
     for (int i = 0; i < scene.Count(); ++i)

@@ -342,6 +342,7 @@ std::string HelpText()
           "                          frame: the scene shows through the text's background and\n"
           "                          through the picture's black and transparent parts; the\n"
           "                          shorter of the two is repeated to the length of the longer\n"
+          "                          (\"-\" reads the scene from standard input)\n"
           "\n"
           "Effect (seeded: the same options give the same frames on every machine):\n"
           "      --frames N          the number of frames, 1 to 200000\n"

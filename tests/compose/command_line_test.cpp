@@ -155,6 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"effectsTakesNoName", {"effects", "fire"}, 2, "'effects' takes nothing more"},
         ErrorCase{"missingScene", {"text", "HI", "--over", "@none.ngq", "-o", "@out.ngq"}, 1, "Cannot open file"},
         ErrorCase{"emptyScene", {"text", "HI", "--over", "@empty.ngq", "-o", "@out.ngq"}, 1, "has no frames."},
+        ErrorCase{"emptySceneOnInput",
+                  {"text", "HI", "--over", "-", "-o", "@out.ngq"},
+                  1,
+                  "The scene on standard input has no frames."},
         ErrorCase{"outputFolderMissing",
                   {"text", "HI", "-o", "/nonexistent/out.ngq"},
                   1,
@@ -354,6 +358,21 @@ TEST_F(CommandLine, textAndPicturesLieOverAScene)
     EXPECT_EQ(framed[0][static_cast<std::size_t>(StepOf(0, 10))], 'D'); // the picture's red
     EXPECT_EQ(framed[2][static_cast<std::size_t>(StepOf(0, 0))], 'I');
     EXPECT_EQ(framed[3][static_cast<std::size_t>(StepOf(0, 0))], 'E'); // the scene again
+}
+
+// The scene beneath piped in is the same as the scene beneath read from its file.
+TEST_F(CommandLine, sceneToLayOverComesFromAPipe)
+{
+    ASSERT_EQ(Compose({"effect", "fire", "--frames", "7", "-o", Path("fire.ngq")}).status, 0);
+    const ProgramResult fromFile =
+        Compose({"text", "HI", "--font", "small", "--colour", "white", "--over", Path("fire.ngq"), "-o", "-"});
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+    const ProgramResult piped = test_support::RunProgram(
+        "/bin/sh", {"-c", "\"$0\" effect fire --frames 7 -o - | \"$0\" text HI --font small --colour white --over - -o -",
+                    NIGHTGLOW_COMPOSE_PROGRAM});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(SceneLines(piped.out).size(), 50u); // the banner's length, the fire repeated beneath
+    EXPECT_EQ(piped.out, fromFile.out);
 }
 
 TEST_F(CommandLine, failureLeavesAnExistingSceneAsItWas)
