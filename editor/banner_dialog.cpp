@@ -1,18 +1,13 @@
 #include "editor/banner_dialog.h"
 
-#include "core/canvas.h"
 #include "core/colors.h"
 #include "core/error.h"
-#include "core/frame_codec.h"
-#include "core/looks.h"
-#include "platform/canvas_image.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -82,21 +77,11 @@ BannerDialog::BannerDialog(QWidget* parent) : QDialog(parent)
     Hold->setValue(defaults.hold);
     form->addRow(QStringLiteral("Frames per &step:"), Hold);
 
-    Where = MakePlacementBox(this);
-    form->addRow(QStringLiteral("Frames &go:"), Where);
-
-    Preview = new QLabel(this);
-    Preview->setObjectName(QStringLiteral("BannerPreview"));
-    Preview->setFixedSize(256, 130);
-    form->addRow(Preview);
-    Count = new QLabel(this);
-    Count->setObjectName(QStringLiteral("BannerCount"));
-    form->addRow(Count);
-
-    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    form->addRow(Buttons);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const FramesRows rows = AddFramesRows(*this, *form, QStringLiteral("Banner"));
+    Where = rows.where;
+    Preview = rows.preview;
+    Count = rows.count;
+    Buttons = rows.buttons;
 
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, [this] {
@@ -158,10 +143,10 @@ void BannerDialog::Remake()
 
 void BannerDialog::ShowPreview()
 {
-    // The lights as a screen saver's window shows them, at half size.
-    const Canvas canvas = banner_ ? FramePicture(kLentLook, banner_->Frame(previewFrame_)) : LookCanvas(kLentLook);
-    Preview->setPixmap(QPixmap::fromImage(
-        platform::ToQImage(canvas).scaled(Preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    if (banner_)
+        ShowFrameIn(*Preview, banner_->Frame(previewFrame_));
+    else
+        ShowFrameIn(*Preview, std::nullopt);
 }
 
 void RunTextBanner(Editing& editing)

@@ -195,6 +195,7 @@ void TForm1::BuildCommands()
     Add1 = action("Add1");
     Update1 = action("Update1");
     TextBanner1 = action("TextBanner1");
+    Effect1 = action("Effect1");
     Undo1 = action("Undo1");
     Redo1 = action("Redo1");
     CutFrames1 = action("CutFrames1");

@@ -162,6 +162,7 @@ public:
     QAction* ReopenUnsaved1 = nullptr;
     QMenu* ToolsMenu = nullptr;
     QAction* TextBanner1 = nullptr; // Tools > Text Banner… (banner_dialog.cpp)
+    QAction* Effect1 = nullptr;     // Tools > Effect… (effect_dialog.cpp)
     QAction* Import1 = nullptr;     // File > Import…, and pictures dropped on the grid (import_command.cpp)
     QLabel* FrameCountLabel = nullptr; // "of 12", right of the frame number
     QLabel* CellLabel = nullptr;       // the light under the pointer, 1-based

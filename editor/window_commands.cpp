@@ -4,6 +4,7 @@
 
 #include "editor/banner_dialog.h"
 #include "editor/document.h"
+#include "editor/effect_dialog.h"
 #include "editor/import_command.h"
 
 namespace nightglow::editor {
@@ -69,6 +70,11 @@ std::vector<Command> TForm1::WindowCommands()
          .keys = key(Qt::CTRL | Qt::Key_B),
          .menu = Menu::tools,
          .run = RunTextBanner},
+        {.name = "Effect1",
+         .caption = QStringLiteral("&Effect…"),
+         .keys = key(Qt::CTRL | Qt::SHIFT | Qt::Key_B),
+         .menu = Menu::tools,
+         .run = RunEffect},
         // The toolbar's own commands and the window's keys (no menu item: the toolbar holds them).
         {.name = "Delete",
          .recording = Recording::lines,
