@@ -236,11 +236,17 @@ TEST_F(Drawing, anyOtherCommandLaysFloatingCellsDownFirst)
     EXPECT_EQ(Steps(), steps + 2) << "the move, then Add";
     EXPECT_EQ(Tools().Selection(), (CellRect{1, 0, 3, 2})) << "the selection stays where it was laid";
 
-    Key(Qt::Key_Down); // floats again; another tool lays it down and drops the selection
-    Key(Qt::Key_L);
+    Key(Qt::Key_Down);                   // floats again
+    Key(Qt::Key_F, Qt::ControlModifier); // Fill lays the cells down, then fills over them
+    EXPECT_FALSE(Tools().Floating());
+    EXPECT_EQ(Picture(), Filled('C'));
+    Key(Qt::Key_Right); // lifts what Fill made
+    EXPECT_EQ(Picture()[At(1, 1)], 'A');
+    EXPECT_EQ(Picture()[At(0, 0)], 'C');
+    Key(Qt::Key_L); // another tool lays it down and drops the selection
     EXPECT_FALSE(Tools().HasSelection());
-    EXPECT_EQ(Picture()[At(1, 2)], 'C');
-    EXPECT_EQ(Picture()[At(1, 0)], 'A');
+    EXPECT_EQ(Picture()[At(1, 1)], 'A');
+    EXPECT_EQ(Picture()[At(4, 1)], 'C');
     PressSpace(form.get());
     Key(Qt::Key_Left);
     EXPECT_EQ(Label(), "1") << "without a selection the arrows go through frames again";
