@@ -80,6 +80,7 @@ kill "$editor"
 
 # The Draw tool bar, and part of the rings selected and moved four lights right, floating
 # partly off the grid's edge.
+wait "$editor" 2>/dev/null || true # its window gone, so the new one is found
 write_dwords "$NIGHTGLOW_REGISTRY" 'Software\Quorvane\Nightglow\Editor' FrameStrip 0 Zoom 1 DrawToolBar 1
 "$build/editor/nightglow-editor" "$scene" >"$work/editor-draw.log" 2>&1 &
 editor=$!
@@ -88,7 +89,7 @@ window=$(find_window '^Nightglow$') || fail "no editor window with the Draw tool
 window_geometry "$window"
 light() { echo $((win_x + 15 + 12 * $1)) $((win_y + win_height - 23 - 274 + 15 + 12 * $2)); } # column row
 wait_for 60 pixel_is $(light 0 0) "${rgb[$first]}" || fail "the editor with the Draw tool bar shows no scene"
-xdotool windowactivate --sync "$window" key m
+xdotool windowfocus --sync "$window" key m
 xdotool mousemove --sync $(light 26 4) mousedown 1 mousemove --sync $(light 38 15) mouseup 1
 xdotool key Right Right Right Right
 wait_for 60 pixel_is $(light 26 4) "#000000" || fail "the selection did not move"

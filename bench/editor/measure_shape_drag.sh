@@ -26,7 +26,7 @@ for run in "1 R" "4 R" "1 P"; do
   window=$(find_window '^Nightglow$') || fail "no editor window"
   window_geometry "$window"
   sleep 1
-  xdotool windowactivate --sync "$window"
+  xdotool windowfocus --sync "$window"
   [[ $tool == R ]] && xdotool key shift+r || xdotool key p
   # The grid's top-left light and its bottom-right one, on the screen.
   left=$((win_x + 15 * zoom)) top=$((win_y + win_height - 23 - (274 - 15) * zoom))
