@@ -81,7 +81,11 @@ void CommandActions::Run(const std::string& name)
 
 void CommandActions::RunGuarded(const Command& command)
 {
-    platform::Guard(editing_.window, [&] { Execute(command, editing_); });
+    platform::Guard(editing_.window, [&] {
+        if (beforeEach_)
+            beforeEach_(command);
+        Execute(command, editing_);
+    });
     afterEach_();
 }
 

@@ -44,7 +44,7 @@ struct LineRange {
     int count = 0;
 };
 
-enum class Menu { none, file, functions, edit, picture, view, tools };
+enum class Menu { none, file, functions, edit, picture, draw, view, tools };
 
 // One action of the editor: a row of a command table. A row with a menu becomes a menu item;
 // without one, a key of the window; with neither keys nor menu, only its toolbar button or
@@ -77,6 +77,8 @@ class CommandActions {
 public:
     // `afterEach` runs after every command, error or not (the window refreshes its status bar).
     CommandActions(Editing& editing, std::function<QMenu*(Menu)> menus, std::function<void()> afterEach);
+    // Runs before every command, inside its guard (a floating selection is laid down first).
+    void SetBeforeEach(std::function<void(const Command&)> beforeEach) { beforeEach_ = std::move(beforeEach); }
 
     // Adds the rows' actions in order and keeps the rows for Run.
     void Add(std::vector<Command> rows);
@@ -91,6 +93,7 @@ private:
     Editing& editing_;
     std::function<QMenu*(Menu)> menus_;
     std::function<void()> afterEach_;
+    std::function<void(const Command&)> beforeEach_;
     std::map<std::string, Command> rows_;
     std::map<std::string, QAction*> actions_;
 };

@@ -2,11 +2,13 @@
 
 #include "core/frame_codec.h"
 #include "core/looks.h"
+#include "editor/drawing_tools.h"
 #include "platform/canvas_image.h"
 
 namespace nightglow::editor {
 
-Document::Document(platform::TImage& gridImage) : gridImage_(gridImage)
+Document::Document(platform::TImage& gridImage)
+    : gridImage_(gridImage), tools_(std::make_unique<DrawingTools>())
 {
     frames_.SetListener(this);
 }
@@ -34,6 +36,12 @@ void Document::PictureChanged()
 TColor Document::Outline() const
 {
     return gridImage_.canvas().Pen.Color;
+}
+
+void Document::SetCurrentColour(TColor colour)
+{
+    currentColour_ = colour;
+    emit currentColourChanged(colour);
 }
 
 void Document::SetOutline(TColor colour)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@ class TImage;
 }
 
 namespace nightglow::editor {
+
+class DrawingTools;
 
 // What the editor edits: the frame list, the picture on the grid image, the colours painting
 // and the codec use, the frame number, the frames selected and the file. The window's handlers,
@@ -41,7 +44,7 @@ public:
     TColor Outline() const;
     void SetOutline(TColor colour); // the picture's pen, which rings every light drawn
     TColor CurrentColour() const { return currentColour_; }
-    void SetCurrentColour(TColor colour) { currentColour_ = colour; }
+    void SetCurrentColour(TColor colour);
     TColor Carried() const { return carried_; }
     void SetCarried(TColor colour) { carried_ = colour; }
 
@@ -71,10 +74,15 @@ public:
     void MarkSaved(const std::string& path);
     bool Modified() const { return frames_.Revision() != savedRevision_; }
 
+    // --- Drawing ----------------------------------------------------------------------------
+    // The tool the grid's mouse works with and the cells selected (drawing_tools.h).
+    DrawingTools& Tools() { return *tools_; }
+
 signals:
     void frameNumberChanged(int number);
     void framesChanged();
     void saved(); // the frames as they are now are kept in the file
+    void currentColourChanged(TColor colour);
 
 private:
     void LinesInserted(int first, int count) override;
@@ -91,6 +99,7 @@ private:
     std::string fileName_;
     std::uint64_t savedRevision_ = 0; // the frame list as last opened or saved
     std::vector<FrameListListener*> listeners_;
+    std::unique_ptr<DrawingTools> tools_;
 };
 
 } // namespace nightglow::editor

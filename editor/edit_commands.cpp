@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/frame_order.h"
 #include "editor/document.h"
+#include "editor/drawing_tools.h"
 #include "editor/history.h"
 #include "platform/clipboard_text.h"
 
@@ -86,18 +87,30 @@ std::vector<Command> EditCommands()
          .caption = QStringLiteral("Cu&t Frames"),
          .keys = {QKeySequence::Cut},
          .menu = Menu::edit,
-         .run = [](Editing& e) { CutFrames(e, Selected(e)); },
+         .run =
+             [](Editing& e) {
+                 if (!CutSelectedCells(e)) // selected cells first, else frames
+                     CutFrames(e, Selected(e));
+             },
          .separatorBefore = true},
         {.name = "CopyFrames1",
          .caption = QStringLiteral("&Copy Frames"),
          .keys = {QKeySequence::Copy},
          .menu = Menu::edit,
-         .run = [](Editing& e) { CopyFrames(e, Selected(e)); }},
+         .run =
+             [](Editing& e) {
+                 if (!CopySelectedCells(e))
+                     CopyFrames(e, Selected(e));
+             }},
         {.name = "PasteFrames1",
          .caption = QStringLiteral("&Paste Frames"),
          .keys = {QKeySequence::Paste},
          .menu = Menu::edit,
-         .run = PasteFrames},
+         .run =
+             [](Editing& e) {
+                 if (!PasteCells(e)) // cells on the clipboard float; anything else is frames
+                     PasteFrames(e);
+             }},
         {.name = "InsertFrame1",
          .caption = QStringLiteral("&Insert Frame"),
          .keys = key(Qt::Key_Insert),
@@ -113,7 +126,11 @@ std::vector<Command> EditCommands()
          .caption = QStringLiteral("&Delete Frame"),
          .keys = {QKeySequence::Delete},
          .menu = Menu::edit,
-         .run = [](Editing& e) { DeleteFrames(e, Selected(e)); }},
+         .run =
+             [](Editing& e) {
+                 if (!ClearSelectedCells(e))
+                     DeleteFrames(e, Selected(e));
+             }},
         {.name = "MoveEarlier1",
          .caption = QStringLiteral("Move Frame &Earlier"),
          .keys = key(Qt::CTRL | Qt::Key_PageUp),

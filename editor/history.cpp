@@ -375,9 +375,14 @@ void History::EndStroke()
         return;
     DocumentState before = std::move(*stroke_);
     stroke_.reset();
+    KeepPictureChange(tr("Paint"), std::move(before));
+}
+
+void History::KeepPictureChange(const QString& text, DocumentState before)
+{
     DocumentState after = Capture();
     if (*before.picture != *after.picture)
-        Push(tr("Paint"), nullptr, std::move(before), std::move(after));
+        Push(text, nullptr, std::move(before), std::move(after));
 }
 
 } // namespace nightglow::editor

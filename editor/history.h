@@ -157,6 +157,9 @@ public:
     // A paint stroke: one step from the press to the release.
     void BeginStroke();
     void EndStroke();
+    // A change to the picture alone made over several events (a stroke, a selection that
+    // floats): one step from `before`, a Capture, to now; none when the picture is the same.
+    void KeepPictureChange(const QString& text, DocumentState before);
 
     // Used by the steps.
     DocumentState Capture();

@@ -9,6 +9,7 @@
 #include "editor/picture_commands.h"
 #include "editor/toolbar_glyphs.h"
 #include "editor/unsaved_work.h"
+#include "editor/view_settings.h"
 #include "platform/guard.h"
 #include "platform/layout_font.h"
 #include "platform/program_icon.h"
@@ -131,6 +132,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
             [this](Qt::MouseButtons buttons, int x, int y) { Guard(this, [&] { Image2MouseMove(buttons, x, y); }); });
     connect(Image2, &platform::TImage::mouseUp, this, [this](Qt::MouseButton, int, int) { Image2MouseUp(); });
     BuildViewControls(layout);
+    BuildDrawing(layout);
 
     BuildStatusBar(client);
     layout->addWidget(Panel1);
@@ -141,6 +143,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     // The reference size; the window system chooses the position.
     resize(kReferenceClientWidth, kReferenceClientHeight + menuBar()->sizeHint().height());
     ApplyViewSettings();
+    ShowDrawToolBar(view_settings::Read(view_settings::kDrawToolBar, 0, 1, 0) == 1);
     // The layout is complete: a stored placement takes the place of the window system's. A
     // damaged one is reported and the window opens with the values read before the damage.
     if (FormSizer1)
@@ -169,11 +172,13 @@ void TForm1::BuildCommands()
     const std::map<Menu, QMenu*> menus{
         {Menu::file, menu("&File", "")},         {Menu::functions, menu("Functions", "")},
         {Menu::edit, menu("&Edit", "EditMenu")}, {Menu::picture, menu("&Picture", "PictureMenu")},
+        {Menu::draw, menu("&Draw", "DrawMenu")},
         {Menu::view, menu("&View", "View1")},    {Menu::tools, menu("&Tools", "ToolsMenu")},
     };
     EditMenu = menus.at(Menu::edit);
     PictureMenu = menus.at(Menu::picture);
     ToolsMenu = menus.at(Menu::tools);
+    DrawMenu = menus.at(Menu::draw);
 
     const auto menuOf = [menus](Menu which) {
         const auto found = menus.find(which);
@@ -185,6 +190,7 @@ void TForm1::BuildCommands()
     commands_->Add(EditCommands());
     commands_->Add(PictureCommands());
     commands_->Add(ViewCommands());
+    commands_->Add(DrawCommands());
 
     const auto action = [this](const char* name) { return commands_->Action(name); };
     New1 = action("New1");
@@ -236,8 +242,8 @@ void TForm1::BuildToolbar(QWidget* client)
         {Update, 111, "Update", "Update", "view-refresh", "Update1"},
         {SpeedButton11, 134, "SpeedButton11", "Delete", "edit-delete", "Delete"},
         {SpeedButton4, 168, "SpeedButton4", "First", "go-first", "FirstKey"},
-        {SpeedButton1, 191, "SpeedButton1", "Previous", "go-previous", "PreviousKey"},
-        {SpeedButton2, 214, "SpeedButton2", "Next", "go-next", "NextKey"},
+        {SpeedButton1, 191, "SpeedButton1", "Previous", "go-previous", "Previous"},
+        {SpeedButton2, 214, "SpeedButton2", "Next", "go-next", "Next"},
         {SpeedButton7, 237, "SpeedButton7", "Last", "go-last", "LastKey"},
         {SpeedButton5, 272, "SpeedButton5", "Play", "media-playback-start", "Play"},
         {SpeedButton6, 295, "SpeedButton6", "Stop", "media-playback-stop", "Stop"},

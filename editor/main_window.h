@@ -179,6 +179,13 @@ public:
     UnsavedWork& Unsaved() { return *unsavedWork_; }
     void ReopenUnsavedWork(const std::string& path);
 
+    // Drawing tools (draw_commands.cpp, drawing_tools.h): the Draw menu, its tool bar under the
+    // toolbar (View shows it; the window grows by its height) and the keys of a selection.
+    QMenu* DrawMenu = nullptr;
+    QFrame* DrawToolBar = nullptr;
+    QAction* DrawToolBar1 = nullptr; // View menu
+    void ShowDrawToolBar(bool shown); // remembered
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -200,6 +207,10 @@ private:
     std::vector<Command> ViewCommands();
     void BuildViewControls(QVBoxLayout* clientLayout);
     void ApplyViewSettings(); // before the stored placement: the first size fits the view
+
+    // draw_commands.cpp
+    std::vector<Command> DrawCommands();
+    void BuildDrawing(QVBoxLayout* clientLayout);
 
     // State owned by the window, in the order the program's design lists it. The document holds
     // the frame list, the colours and the frame number; the three pictures live in the images.

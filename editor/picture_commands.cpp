@@ -15,37 +15,6 @@ namespace nightglow::editor {
 
 namespace {
 
-// The colour at every light's sample point, in cell order.
-std::vector<TColor> ReadLights(const Canvas& canvas)
-{
-    std::vector<TColor> lights;
-    lights.reserve(kCellOrder.size());
-    for (const Cell& cell : kCellOrder)
-        lights.push_back(LightColour(canvas, cell));
-    return lights;
-}
-
-// Draws every light in its colour with the outline colour, as painting does; lights off the
-// canvas stay undrawn.
-void DrawLights(Canvas& canvas, const std::vector<TColor>& lights)
-{
-    for (std::size_t p = 0; p < kCellOrder.size(); ++p)
-        if (lights[p] != clNone)
-            DrawLight(canvas, kCellOrder[p], lights[p]);
-}
-
-// Changes the picture's lights as one step of undo.
-void ChangeLights(Editing& editing, const QString& step, const std::function<void(std::vector<TColor>&)>& change)
-{
-    editing.history.Record(step, 0, 0, [&] {
-        Document& document = editing.document;
-        std::vector<TColor> lights = ReadLights(document.Picture());
-        change(lights);
-        DrawLights(document.Picture(), lights);
-        document.PictureChanged();
-    });
-}
-
 // Changes every frame line in place as one step of undo; `opposite` takes it back.
 void ChangeLines(Editing& editing, const QString& step, LineOpChange::Op op, LineOpChange::Op opposite)
 {
@@ -53,19 +22,24 @@ void ChangeLines(Editing& editing, const QString& step, LineOpChange::Op op, Lin
                           editing.document.FrameNumber());
 }
 
-const char* ShiftName(Shift shift)
+// "Shift Left", "Scroll Down", …
+std::string MoveName(const char* verb, Shift shift)
 {
+    const char* direction = "Down";
     switch (shift) {
     case Shift::Left:
-        return "Shift Left";
+        direction = "Left";
+        break;
     case Shift::Right:
-        return "Shift Right";
+        direction = "Right";
+        break;
     case Shift::Up:
-        return "Shift Up";
+        direction = "Up";
+        break;
     case Shift::Down:
         break;
     }
-    return "Shift Down";
+    return std::string(verb) + ' ' + direction;
 }
 
 QString InAll(const char* name, bool allFrames)
@@ -83,6 +57,33 @@ char LetterFor(TColor colour)
 
 } // namespace
 
+std::vector<TColor> ReadLights(const Canvas& canvas)
+{
+    std::vector<TColor> lights;
+    lights.reserve(kCellOrder.size());
+    for (const Cell& cell : kCellOrder)
+        lights.push_back(LightColour(canvas, cell));
+    return lights;
+}
+
+void DrawLights(Canvas& canvas, const std::vector<TColor>& lights)
+{
+    for (std::size_t p = 0; p < kCellOrder.size(); ++p)
+        if (lights[p] != clNone)
+            DrawLight(canvas, kCellOrder[p], lights[p]);
+}
+
+void ChangeLights(Editing& editing, const QString& step, const std::function<void(std::vector<TColor>&)>& change)
+{
+    editing.history.Record(step, 0, 0, [&] {
+        Document& document = editing.document;
+        std::vector<TColor> lights = ReadLights(document.Picture());
+        change(lights);
+        DrawLights(document.Picture(), lights);
+        document.PictureChanged();
+    });
+}
+
 std::vector<Command> PictureCommands()
 {
     struct Item {
@@ -90,19 +91,28 @@ std::vector<Command> PictureCommands()
         const char* caption;
         Qt::Key key;
         std::function<void(Editing&, bool)> run;
+        Qt::KeyboardModifier modifier = Qt::ControlModifier; // beside Shift for every frame
     };
     const std::vector<Item> items{
         {"ShiftLeft", "Shift &Left", Qt::Key_Left, [](Editing& e, bool all) { ShiftPicture(e, Shift::Left, all); }},
         {"ShiftRight", "Shift &Right", Qt::Key_Right, [](Editing& e, bool all) { ShiftPicture(e, Shift::Right, all); }},
         {"ShiftUp", "Shift &Up", Qt::Key_Up, [](Editing& e, bool all) { ShiftPicture(e, Shift::Up, all); }},
         {"ShiftDown", "Shift &Down", Qt::Key_Down, [](Editing& e, bool all) { ShiftPicture(e, Shift::Down, all); }},
+        {"ScrollLeft", "Scroll Left", Qt::Key_Left, [](Editing& e, bool all) { ScrollPicture(e, Shift::Left, all); },
+         Qt::AltModifier},
+        {"ScrollRight", "Scroll Right", Qt::Key_Right,
+         [](Editing& e, bool all) { ScrollPicture(e, Shift::Right, all); }, Qt::AltModifier},
+        {"ScrollUp", "Scroll Up", Qt::Key_Up, [](Editing& e, bool all) { ScrollPicture(e, Shift::Up, all); },
+         Qt::AltModifier},
+        {"ScrollDown", "Scroll Down", Qt::Key_Down, [](Editing& e, bool all) { ScrollPicture(e, Shift::Down, all); },
+         Qt::AltModifier},
         {"FlipHorizontal", "Flip &Horizontal", Qt::Key_M, [](Editing& e, bool all) { FlipPicture(e, true, all); }},
         {"FlipVertical", "Flip &Vertical", Qt::Key_U, [](Editing& e, bool all) { FlipPicture(e, false, all); }},
         {"Clear", "&Clear", Qt::Key_E, [](Editing& e, bool all) { FillPicture(e, clBlack, all); }},
         {"Fill", "&Fill", Qt::Key_F, [](Editing& e, bool all) { FillPicture(e, e.document.CurrentColour(), all); }},
         {"ReplaceColour", "Replace C&olour...", Qt::Key_R, [](Editing& e, bool all) { ReplaceColourAsked(e, all); }},
     };
-    // The picture's forms with Ctrl, the forms for every frame with Ctrl+Shift.
+    // The picture's forms with Ctrl (Alt for scrolling), the forms for every frame with Shift added.
     std::vector<Command> rows;
     for (const bool all : {false, true}) {
         for (const Item& item : items) {
@@ -111,7 +121,7 @@ std::vector<Command> PictureCommands()
                 caption = caption.remove(QLatin1Char('&')).remove(QStringLiteral("..."))
                     + QStringLiteral(" in All Frames") + (item.key == Qt::Key_R ? QStringLiteral("...") : QString());
             const QKeySequence keys(
-                QKeyCombination(Qt::ControlModifier | (all ? Qt::ShiftModifier : Qt::NoModifier), item.key));
+                QKeyCombination(item.modifier | (all ? Qt::ShiftModifier : Qt::NoModifier), item.key));
             rows.push_back({.name = std::string(item.name) + (all ? "AllFrames1" : "1"),
                             .caption = caption,
                             .keys = {keys},
@@ -127,12 +137,33 @@ void ShiftPicture(Editing& editing, Shift shift, bool allFrames)
 {
     if (allFrames) {
         ChangeLines(
-            editing, InAll(ShiftName(shift), true), [shift](std::span<char> line) { ShiftLine(line, shift); },
+            editing, InAll(MoveName("Shift", shift).c_str(), true), [shift](std::span<char> line) { ShiftLine(line, shift); },
             [shift](std::span<char> line) { ShiftLine(line, Opposite(shift)); });
         return;
     }
-    ChangeLights(editing, InAll(ShiftName(shift), false),
+    ChangeLights(editing, InAll(MoveName("Shift", shift).c_str(), false),
                  [shift](std::vector<TColor>& lights) { ShiftCells(std::span(lights), shift); });
+}
+
+void ScrollPicture(Editing& editing, Shift shift, bool allFrames)
+{
+    const std::string name = MoveName("Scroll", shift);
+    if (allFrames) {
+        // What scrolls out is gone, so the step keeps the lines as they were.
+        const FrameList& frames = editing.document.Frames();
+        FrameList scrolled;
+        for (int i = 0; i < frames.Count(); ++i) {
+            std::string line(frames.Get(i));
+            ScrollLine(line, shift);
+            scrolled.Add(std::move(line));
+        }
+        editing.history.Apply(InAll(name.c_str(), true),
+                              std::make_unique<SpliceChange>(0, frames.Count(), std::move(scrolled)),
+                              editing.document.FrameNumber());
+        return;
+    }
+    ChangeLights(editing, InAll(name.c_str(), false),
+                 [shift](std::vector<TColor>& lights) { ScrollCells(std::span(lights), shift, clBlack); });
 }
 
 void FlipPicture(Editing& editing, bool horizontally, bool allFrames)

@@ -5,6 +5,7 @@
 #include "editor/banner_dialog.h"
 #include "editor/document.h"
 #include "editor/effect_dialog.h"
+#include "editor/drawing_tools.h"
 #include "editor/import_command.h"
 
 namespace nightglow::editor {
@@ -82,8 +83,21 @@ std::vector<Command> TForm1::WindowCommands()
          .lines = current,
          .step = QStringLiteral("Delete")},
         {.name = "FirstKey", .keys = key(Qt::Key_Home), .run = [this](Editing&) { SpeedButton4Click(); }},
-        {.name = "PreviousKey", .keys = key(Qt::Key_Left), .run = [this](Editing&) { SpeedButton1Click(); }},
-        {.name = "NextKey", .keys = key(Qt::Key_Right), .run = [this](Editing&) { SpeedButton2Click(); }},
+        {.name = "Previous", .run = [this](Editing&) { SpeedButton1Click(); }},
+        {.name = "Next", .run = [this](Editing&) { SpeedButton2Click(); }},
+        // The arrow keys move a selection when there is one, else show another frame.
+        {.name = "PreviousKey",
+         .keys = key(Qt::Key_Left),
+         .run = [this](Editing& e) {
+             if (!MoveSelection(e, -1, 0))
+                 SpeedButton1Click();
+         }},
+        {.name = "NextKey",
+         .keys = key(Qt::Key_Right),
+         .run = [this](Editing& e) {
+             if (!MoveSelection(e, 1, 0))
+                 SpeedButton2Click();
+         }},
         {.name = "LastKey", .keys = key(Qt::Key_End), .run = [this](Editing&) { SpeedButton7Click(); }},
         {.name = "Play", .run = [this](Editing&) { SpeedButton5Click(); }},
         {.name = "Stop", .run = [this](Editing&) { SpeedButton6Click(); }},

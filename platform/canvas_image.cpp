@@ -80,7 +80,14 @@ QPoint TImage::toCanvas(QPointF at) const
 
 void TImage::setOverlay(Overlay overlay)
 {
-    overlay_ = std::move(overlay);
+    overlays_.clear();
+    addOverlay(std::move(overlay));
+}
+
+void TImage::addOverlay(Overlay overlay)
+{
+    if (overlay)
+        overlays_.push_back(std::move(overlay));
     update();
 }
 
@@ -117,10 +124,14 @@ void TImage::paintEvent(QPaintEvent* event)
             painter.restore();
         }
     }
-    if (overlay_) {
+    if (!overlays_.empty()) {
         painter.setClipRegion(event->region());
         painter.scale(zoom_, zoom_);
-        overlay_(painter);
+        for (const Overlay& overlay : overlays_) {
+            painter.save();
+            overlay(painter);
+            painter.restore();
+        }
     }
 }
 

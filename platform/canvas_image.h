@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace nightglow::platform {
 
@@ -52,7 +53,8 @@ public:
     // Drawn on screen over the canvas, in canvas coordinates, clipped to what is repainted;
     // never part of the canvas. Empty for none.
     using Overlay = std::function<void(QPainter& painter)>;
-    void setOverlay(Overlay overlay);
+    void setOverlay(Overlay overlay); // the only one
+    void addOverlay(Overlay overlay); // drawn over those added before
 
 signals:
     void mouseDown(Qt::MouseButton button, int x, int y);
@@ -69,7 +71,7 @@ protected:
 private:
     std::unique_ptr<Canvas> canvas_;
     int zoom_ = 1;
-    Overlay overlay_;
+    std::vector<Overlay> overlays_;
 };
 
 } // namespace nightglow::platform

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the pictures in docs/ from the real programs in an X server of their own: the editor
-# showing a scene, the editor with its frame strip at zoom 2, the screen saver's settings
+# showing a scene, the editor with its frame strip at zoom 2, the editor with its Draw tool bar
+# and a selection moved partly off the grid, the screen saver's settings
 # dialog, the full-screen player (/s) and the full-screen show (--fullscreen) on a 1920 × 1080
 # screen.
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default build; the programs must be built)
@@ -75,6 +76,26 @@ shown_rings() {
 wait_for 60 shown_rings || fail "the zoomed editor shows no scene"
 sleep 0.5 # the strip's thumbnails are painted once the grid is
 import -window "$window" "$docs/editor-strip-zoom.png"
+kill "$editor"
+
+# The Draw tool bar, and part of the rings selected and moved four lights right, floating
+# partly off the grid's edge.
+wait "$editor" 2>/dev/null || true # its window gone, so the new one is found
+write_dwords "$NIGHTGLOW_REGISTRY" 'Software\Quorvane\Nightglow\Editor' FrameStrip 0 Zoom 1 DrawToolBar 1
+"$build/editor/nightglow-editor" "$scene" >"$work/editor-draw.log" 2>&1 &
+editor=$!
+track "$editor"
+window=$(find_window '^Nightglow$') || fail "no editor window with the Draw tool bar"
+window_geometry "$window"
+light() { echo $((win_x + 15 + 12 * $1)) $((win_y + win_height - 23 - 274 + 15 + 12 * $2)); } # column row
+wait_for 60 pixel_is $(light 0 0) "${rgb[$first]}" || fail "the editor with the Draw tool bar shows no scene"
+xdotool windowfocus --sync "$window" key m
+xdotool mousemove --sync $(light 26 4) mousedown 1 mousemove --sync $(light 38 15) mouseup 1
+xdotool key Right Right Right Right
+wait_for 60 pixel_is $(light 26 4) "#000000" || fail "the selection did not move"
+xdotool mousemove $((win_x + 600)) $((win_y + 10)) # the pointer off the picture
+import -window "$window" "$docs/editor-draw-tools.png"
+mogrify -strip -define png:exclude-chunks=date,time "$docs/editor-draw-tools.png"
 kill "$editor"
 
 # The dialog only shows the path, so it gets one as a user's would read rather than the

@@ -56,5 +56,55 @@ TEST_F(EditorTest, theTenFrameHiScrollTakesTwentySixClicksAndKeys)
     EXPECT_EQ(Label(), "10");
 }
 
+// A 40-frame scroll of a red 5 × 7 "GO" that starts at the right edge and leaves at the left,
+// black coming in behind it: drawn with the Rectangle and Line tools, then Add and Scroll Left.
+TEST_F(EditorTest, theFortyFrameGoScrollTakesEightySixClicksAndKeys)
+{
+    int actions = 0;
+    auto drag = [&](QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
+        Drag({from, to}, button);
+        ++actions;
+    };
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(form.get(), k, modifiers);
+        ++actions;
+    };
+    Pick(37, 6); // red
+    ++actions;
+    key(Qt::Key_R);
+    drag(Centre(30, 6), Centre(34, 12));                  // G's ring
+    drag(Centre(36, 6), Centre(40, 12));                  // O
+    key(Qt::Key_L);
+    drag(Centre(34, 7), Centre(34, 8), Qt::RightButton); // G's opening, in black
+    drag(Centre(32, 9), Centre(34, 9));                  // G's bar
+    PressSpace(form.get());
+    ++actions;
+    for (int i = 0; i < 39; ++i) {
+        key(Qt::Key_Left, Qt::AltModifier);
+        PressSpace(form.get());
+        ++actions;
+    }
+    EXPECT_EQ(actions, 86);
+
+    std::string line = Filled('A');
+    for (int row = 6; row <= 12; ++row)
+        for (int column : {30, 36, 40})
+            line[static_cast<std::size_t>(CellIndex(column, row))] = 'D';
+    for (int column : {31, 32, 33, 34, 37, 38, 39})
+        for (int row : {6, 12})
+            line[static_cast<std::size_t>(CellIndex(column, row))] = 'D';
+    for (int row : {9, 10, 11})
+        line[static_cast<std::size_t>(CellIndex(34, row))] = 'D';
+    for (int column : {32, 33})
+        line[static_cast<std::size_t>(CellIndex(column, 9))] = 'D';
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        expected.push_back(line);
+        ScrollLine(line, Shift::Left);
+    }
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Label(), "40");
+}
+
 } // namespace
 } // namespace nightglow::editor::testing

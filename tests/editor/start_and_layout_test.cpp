@@ -84,7 +84,7 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
         EXPECT_EQ(item.action->shortcut(), item.keys);
     }
     const auto menus = form->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 6);
+    ASSERT_EQ(menus.size(), 7);
     EXPECT_EQ(menus[0]->text(), "&File");
     QList<QAction*> file = menus[0]->menu()->actions();
     file.removeIf([](QAction* a) { return a->isSeparator(); });
@@ -96,8 +96,9 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
     EXPECT_EQ(menus[1]->menu()->actions(), (QList<QAction*>{form->Add1, form->Update1}));
     EXPECT_EQ(menus[2]->menu(), form->EditMenu);
     EXPECT_EQ(menus[3]->menu(), form->PictureMenu);
-    EXPECT_EQ(menus[4]->text(), "&View");
-    EXPECT_EQ(menus[5]->menu(), form->ToolsMenu);
+    EXPECT_EQ(menus[4]->menu(), form->DrawMenu);
+    EXPECT_EQ(menus[5]->text(), "&View");
+    EXPECT_EQ(menus[6]->menu(), form->ToolsMenu);
     EXPECT_EQ(form->ToolsMenu->title(), "&Tools");
     EXPECT_EQ(form->ToolsMenu->actions(), QList<QAction*>{form->TextBanner1});
     EXPECT_EQ(form->TextBanner1->text(), QStringLiteral("&Text Banner…"));

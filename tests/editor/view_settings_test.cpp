@@ -34,8 +34,10 @@ TEST_F(ViewSettings, theFirstStartShowsTheLayoutAndTheNextOneWhatWasChosen)
     EXPECT_FALSE(form->OnionSkin());
     EXPECT_EQ(form->PlayPaceBox->value(), 50);
     EXPECT_EQ(form->Image2->size(), QSize(523, 274));
+    EXPECT_TRUE(form->DrawToolBar->isHidden());
 
     form->PlayPaceBox->setValue(25);
+    form->DrawToolBar1->trigger();
     form->FrameStrip1->trigger();
     form->ZoomIn1->trigger();
     form->OnionSkin1->trigger();
@@ -47,6 +49,7 @@ TEST_F(ViewSettings, theFirstStartShowsTheLayoutAndTheNextOneWhatWasChosen)
         EXPECT_EQ(registry.ReadInteger("FrameStrip"), 1);
         EXPECT_EQ(registry.ReadInteger("Zoom"), 2);
         EXPECT_EQ(registry.ReadInteger("OnionSkin"), 1);
+        EXPECT_EQ(registry.ReadInteger("DrawToolBar"), 1);
     }
 
     form = Start();
@@ -55,6 +58,8 @@ TEST_F(ViewSettings, theFirstStartShowsTheLayoutAndTheNextOneWhatWasChosen)
     EXPECT_TRUE(form->FrameStrip1->isChecked());
     EXPECT_EQ(form->Zoom(), 2);
     EXPECT_TRUE(form->OnionSkin());
+    EXPECT_TRUE(form->DrawToolBar->isVisible());
+    EXPECT_TRUE(form->DrawToolBar1->isChecked());
     const Canvas& grid = form->Image2->canvas();
     EXPECT_EQ(QSize(grid.Width(), grid.Height()), form->Image2->size() / 2) << "the bitmap in canvas pixels";
     EXPECT_TRUE(dialogs.errors.isEmpty());
