@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QMimeData>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 
@@ -45,7 +46,7 @@ public:
     // The strip's rows as it keeps them after every change, next to the runs found afresh.
     void ExpectRowsAreTheRuns() const
     {
-        const std::vector<Run> runs = Runs(form->Frames());
+        const std::vector<nightglow::Run> runs = Runs(form->Frames());
         ASSERT_EQ(model().rowCount(), static_cast<int>(runs.size()));
         for (int row = 0; row < model().rowCount(); ++row)
             EXPECT_EQ(model().RowLines(row), runs[static_cast<std::size_t>(row)]) << "row " << row;
@@ -115,14 +116,9 @@ TEST_P(HeldFramesUnder, keepTogetherThroughTheCommandAndItsUndo)
     ExpectRowsAreTheRuns();
 }
 
-void Trigger(QAction* action)
+std::function<void(Holds&)> Trigger(QAction* TForm1::*action)
 {
-    action->trigger();
-}
-
-std::function<void(Holds&)> Run(QAction* TForm1::*action)
-{
-    return [action](Holds& t) { Trigger(t.form.get()->*action); };
+    return [action](Holds& t) { (t.form.get()->*action)->trigger(); };
 }
 
 std::function<void(Holds&)> HoldFor(int frames)
@@ -135,14 +131,14 @@ std::function<void(Holds&)> HoldFor(int frames)
 
 INSTANTIATE_TEST_SUITE_P(
     Editor, HeldFramesUnder,
-    ::testing::Values(CommandCase{"delete", {2}, Run(&TForm1::DeleteFrames1), "BBCE"},
-                      CommandCase{"cut", {0}, Run(&TForm1::CutFrames1), "CDDDE"},
-                      CommandCase{"moveEarlier", {2}, Run(&TForm1::MoveEarlier1), "BBDDDCE"},
-                      CommandCase{"moveLater", {0}, Run(&TForm1::MoveLater1), "CBBDDDE"},
-                      CommandCase{"moveTwoApartEarlier", {1, 3}, Run(&TForm1::MoveEarlier1), "CBBEDDD"},
-                      CommandCase{"reverseOfOneReversesAllHeldFrames", {2}, Run(&TForm1::ReverseFrames1), "EDDDCBB"},
-                      CommandCase{"reverseOfTwoSwapsThem", {0, 2}, Run(&TForm1::ReverseFrames1), "DDDCBBE"},
-                      CommandCase{"duplicate", {1}, Run(&TForm1::DuplicateFrames1), "BBCCDDDE"},
+    ::testing::Values(CommandCase{"delete", {2}, Trigger(&TForm1::DeleteFrames1), "BBCE"},
+                      CommandCase{"cut", {0}, Trigger(&TForm1::CutFrames1), "CDDDE"},
+                      CommandCase{"moveEarlier", {2}, Trigger(&TForm1::MoveEarlier1), "BBDDDCE"},
+                      CommandCase{"moveLater", {0}, Trigger(&TForm1::MoveLater1), "CBBDDDE"},
+                      CommandCase{"moveTwoApartEarlier", {1, 3}, Trigger(&TForm1::MoveEarlier1), "CBBEDDD"},
+                      CommandCase{"reverseOfOneReversesAllHeldFrames", {2}, Trigger(&TForm1::ReverseFrames1), "EDDDCBB"},
+                      CommandCase{"reverseOfTwoSwapsThem", {0, 2}, Trigger(&TForm1::ReverseFrames1), "DDDCBBE"},
+                      CommandCase{"duplicate", {1}, Trigger(&TForm1::DuplicateFrames1), "BBCCDDDE"},
                       CommandCase{"dragToTheFront", {2}, [](Holds& t) { t.DropBefore(0); }, "DDDBBCE"},
                       CommandCase{"dragBeforeTheLast", {0}, [](Holds& t) { t.DropBefore(3); }, "CDDDBBE"},
                       CommandCase{"holdLonger", {2}, HoldFor(5), "BBCDDDDDE"},

@@ -84,7 +84,7 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
         EXPECT_EQ(item.action->shortcut(), item.keys);
     }
     const auto menus = form->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 6);
+    ASSERT_EQ(menus.size(), 7);
     EXPECT_EQ(menus[0]->text(), "&File");
     QList<QAction*> file = menus[0]->menu()->actions();
     file.removeIf([](QAction* a) { return a->isSeparator(); });
@@ -97,7 +97,10 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
     EXPECT_EQ(menus[2]->menu(), form->EditMenu);
     EXPECT_EQ(menus[3]->menu(), form->PictureMenu);
     EXPECT_EQ(menus[4]->text(), "&View");
-    EXPECT_EQ(menus[5]->menu(), form->ToolsMenu);
+    EXPECT_EQ(menus[5]->menu(), form->PlayMenu);
+    EXPECT_EQ(menus[5]->text(), "&Play");
+    EXPECT_EQ(form->PlayMenu->actions(), (QList<QAction*>{form->Pause1, form->GoToFrame1}));
+    EXPECT_EQ(menus[6]->menu(), form->ToolsMenu);
     EXPECT_EQ(form->ToolsMenu->title(), "&Tools");
     EXPECT_EQ(form->ToolsMenu->actions(), QList<QAction*>{form->TextBanner1});
     EXPECT_EQ(form->TextBanner1->text(), QStringLiteral("&Text Banner…"));
