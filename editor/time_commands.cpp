@@ -120,7 +120,10 @@ void TForm1::BuildTimeControls()
     LengthLabel->setObjectName(QStringLiteral("LengthLabel"));
     LengthLabel->setGeometry(CellLabel->geometry().adjusted(0, 0, 3, 0));
     LengthLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LengthLabel->lower(); // under the light under the pointer and the notices
+    LengthLabel->lower(); // under the notices
+    // It shares the room of the light under the pointer, and gives way while that is named.
+    connect(Image2, &platform::TImage::mouseMove, LengthLabel,
+            [this] { LengthLabel->setVisible(CellLabel->text().isEmpty()); });
     connect(PlayPaceBox, &QSpinBox::valueChanged, this, [this] { ShowLength(); });
 
     document_->wholeHolds = [this] { return Strip->isVisible() && Strip->Model()->Grouped(); };

@@ -373,6 +373,11 @@ TEST_F(EditorTest, theStatusBarShowsTheShowsLengthAtThePace)
     form->SpeedButton3->click();
     EXPECT_EQ(form->LengthLabel->text(), "2.2 s at 5 fps");
     EXPECT_TRUE(form->LengthLabel->isVisible());
+    form->Image2->mouseMove(Qt::NoButton, 15, 15); // over light (1, 1): it is named instead
+    EXPECT_EQ(form->CellLabel->text(), "Column 1, Row 1");
+    EXPECT_FALSE(form->LengthLabel->isVisible());
+    form->Image2->mouseMove(Qt::NoButton, 515, 5); // between the lights
+    EXPECT_TRUE(form->LengthLabel->isVisible());
 }
 
 } // namespace
