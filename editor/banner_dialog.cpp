@@ -32,6 +32,10 @@ QComboBox* LampBox(QWidget* parent, const char* name, char chosen)
     return box;
 }
 
+// Frames a step stays: at 50 frames a second a scrolling banner moves about 17 columns a
+// second, slow enough to read.
+constexpr int kReadableHold = 3;
+
 char LetterOf(const QComboBox& box)
 {
     return box.currentData().toChar().toLatin1();
@@ -74,7 +78,7 @@ BannerDialog::BannerDialog(QWidget* parent) : QDialog(parent)
     Hold = new QSpinBox(this);
     Hold->setObjectName(QStringLiteral("BannerHold"));
     Hold->setRange(compose::kMinHold, compose::kMaxHold);
-    Hold->setValue(defaults.hold);
+    Hold->setValue(kReadableHold);
     form->addRow(QStringLiteral("Frames per &step:"), Hold);
 
     const FramesRows rows = AddFramesRows(*this, *form, QStringLiteral("Banner"));

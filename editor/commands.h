@@ -44,7 +44,7 @@ struct LineRange {
     int count = 0;
 };
 
-enum class Menu { none, file, functions, edit, picture, draw, view, tools };
+enum class Menu { none, file, functions, edit, picture, draw, view, tools, play };
 
 // One action of the editor: a row of a command table. A row with a menu becomes a menu item;
 // without one, a key of the window; with neither keys nor menu, only its toolbar button or

@@ -65,6 +65,10 @@ public:
     // current frame when it exists.
     std::function<std::vector<int>()> selection; // set by a view that selects frames
     std::vector<int> SelectedFrames() const;
+    // Whether the frame commands act on whole held frames (runs of identical lines): set by
+    // a view that shows them as one.
+    std::function<bool()> wholeHolds;
+    bool WholeHolds() const { return wholeHolds && wholeHolds(); }
 
     // Reads the scene at `path` as Open does once a file is chosen: the list is replaced only
     // once the file is read, and frame 1 is shown when there are frames.

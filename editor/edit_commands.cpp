@@ -4,6 +4,7 @@
 
 #include "core/error.h"
 #include "core/frame_order.h"
+#include "core/holds.h"
 #include "editor/document.h"
 #include "editor/drawing_tools.h"
 #include "editor/history.h"
@@ -59,9 +60,18 @@ std::vector<int> Selected(const Editing& editing)
     return editing.document.SelectedFrames();
 }
 
+// Held frames move whole when the frame commands act on them.
+Reordering MoveOrder(const Editing& editing, std::vector<int> frames, int by)
+{
+    if (editing.document.WholeHolds())
+        return RunsMovedBy(editing.document.Frames(), frames, by);
+    return MovedBy(std::move(frames), Count(editing), by);
+}
+
 Reordering ReverseOrder(const Editing& editing, std::vector<int> frames)
 {
-    Reordering reordering = Reversed(std::move(frames), Count(editing));
+    Reordering reordering = editing.document.WholeHolds() ? RunsReversed(editing.document.Frames(), frames)
+                                                          : Reversed(std::move(frames), Count(editing));
     // The current frame keeps its place in the list of numbers; the picture follows the list.
     reordering.first = editing.document.FrameNumber() - 1;
     return reordering;
@@ -136,14 +146,14 @@ std::vector<Command> EditCommands()
          .keys = key(Qt::CTRL | Qt::Key_PageUp),
          .menu = Menu::edit,
          .recording = Recording::reordering,
-         .reorder = [](Editing& e) { return MovedBy(Selected(e), Count(e), -1); },
+         .reorder = [](Editing& e) { return MoveOrder(e, Selected(e), -1); },
          .step = QStringLiteral("Move Earlier")},
         {.name = "MoveLater1",
          .caption = QStringLiteral("Move Frame &Later"),
          .keys = key(Qt::CTRL | Qt::Key_PageDown),
          .menu = Menu::edit,
          .recording = Recording::reordering,
-         .reorder = [](Editing& e) { return MovedBy(Selected(e), Count(e), +1); },
+         .reorder = [](Editing& e) { return MoveOrder(e, Selected(e), +1); },
          .step = QStringLiteral("Move Later")},
         {.name = "ReverseFrames1",
          .caption = QStringLiteral("Re&verse Frames"),
@@ -215,7 +225,7 @@ void DuplicateFrames(Editing& editing, std::vector<int> frames)
 
 void MoveFrames(Editing& editing, std::vector<int> frames, int by)
 {
-    Reorder(editing, MovedBy(std::move(frames), Count(editing), by),
+    Reorder(editing, MoveOrder(editing, std::move(frames), by),
             by < 0 ? QStringLiteral("Move Earlier") : QStringLiteral("Move Later"));
 }
 

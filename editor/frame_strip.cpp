@@ -107,10 +107,14 @@ int FrameStripModel::rowCount(const QModelIndex& parent) const
 
 QVariant FrameStripModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= frames_.Count())
+    if (!index.isValid() || index.row() >= rows_)
+        return {};
+    const Run lines = RowLines(index.row());
+    if (lines.End() > frames_.Count())
         return {};
     if (role == Qt::DisplayRole)
-        return QString::number(index.row() + 1);
+        return lines.count > 1 ? QStringLiteral("%1 ×%2").arg(lines.first + 1).arg(lines.count)
+                               : QString::number(lines.first + 1);
     if (role == Qt::DecorationRole)
         return Thumbnail(index.row());
     return {};
@@ -118,7 +122,7 @@ QVariant FrameStripModel::data(const QModelIndex& index, int role) const
 
 QImage FrameStripModel::Thumbnail(int row) const
 {
-    const std::string_view line = frames_.Get(row);
+    const std::string_view line = frames_.Get(RowLines(row).first);
     const QByteArray key(line.data(), static_cast<qsizetype>(line.size()));
     if (const QImage* cached = cache_.object(key))
         return *cached;
@@ -126,6 +130,38 @@ QImage FrameStripModel::Thumbnail(int row) const
     const QImage result = *made;
     cache_.insert(key, made, made->sizeInBytes());
     return result;
+}
+
+Run FrameStripModel::RowLines(int row) const
+{
+    if (!grouped_)
+        return {row, 1};
+    const auto r = static_cast<std::size_t>(row);
+    if (row < 0 || r >= starts_.size())
+        return {row, 0};
+    return {starts_[r], (r + 1 < starts_.size() ? starts_[r + 1] : lines_) - starts_[r]};
+}
+
+int FrameStripModel::RowOfLine(int line) const
+{
+    if (line < 0 || line >= (grouped_ ? lines_ : rows_))
+        return -1;
+    if (!grouped_)
+        return line;
+    return static_cast<int>(std::upper_bound(starts_.begin(), starts_.end(), line) - starts_.begin()) - 1;
+}
+
+void FrameStripModel::SetGrouped(bool grouped)
+{
+    if (grouped == grouped_)
+        return;
+    beginResetModel();
+    grouped_ = grouped;
+    lines_ = frames_.Count();
+    starts_ = grouped ? RunStarts(frames_, 0, lines_) : std::vector<int>();
+    rows_ = grouped ? static_cast<int>(starts_.size()) : lines_;
+    pendingAt_ = -1;
+    endResetModel();
 }
 
 Qt::ItemFlags FrameStripModel::flags(const QModelIndex& index) const
@@ -161,6 +197,12 @@ QMimeData* FrameStripModel::mimeData(const QModelIndexList&) const
 
 void FrameStripModel::LinesInserted(int first, int count)
 {
+    if (grouped_) {
+        const int removed = pendingAt_ == first ? pendingRemoved_ : 0;
+        pendingAt_ = -1;
+        Regroup(first, removed, count);
+        return;
+    }
     beginInsertRows(QModelIndex(), first, first + count - 1);
     rows_ += count;
     endInsertRows();
@@ -168,6 +210,15 @@ void FrameStripModel::LinesInserted(int first, int count)
 
 void FrameStripModel::LinesRemoved(int first, int count)
 {
+    if (grouped_) {
+        if (frames_.Count() != lines_ - count) { // an exchange: its new lines are told next
+            pendingAt_ = first;
+            pendingRemoved_ = count;
+            return;
+        }
+        Regroup(first, count, 0);
+        return;
+    }
     beginRemoveRows(QModelIndex(), first, first + count - 1);
     rows_ -= count;
     endRemoveRows();
@@ -175,6 +226,10 @@ void FrameStripModel::LinesRemoved(int first, int count)
 
 void FrameStripModel::LinesChanged(int first, int count)
 {
+    if (grouped_) {
+        Regroup(first, count, count);
+        return;
+    }
     emit dataChanged(index(first), index(first + count - 1));
 }
 
@@ -182,7 +237,53 @@ void FrameStripModel::LinesReset()
 {
     beginResetModel();
     rows_ = frames_.Count();
+    lines_ = rows_;
+    pendingAt_ = -1;
+    if (grouped_) {
+        starts_ = RunStarts(frames_, 0, lines_);
+        rows_ = static_cast<int>(starts_.size());
+    }
     endResetModel();
+}
+
+void FrameStripModel::Regroup(int first, int removed, int inserted)
+{
+    const int shift = inserted - removed;
+    // A boundary between two unchanged lines stays: the runs that end before line first − 1
+    // and those that start after the line following the change keep their rows.
+    const auto kept = static_cast<std::size_t>(
+        first == 0 ? 0 : std::upper_bound(starts_.begin(), starts_.end(), first - 1) - starts_.begin() - 1);
+    const auto after =
+        static_cast<std::size_t>(std::lower_bound(starts_.begin(), starts_.end(), first + removed + 1) - starts_.begin());
+    const int from = kept < starts_.size() ? starts_[kept] : 0;
+    const int to = after < starts_.size() ? starts_[after] + shift : lines_ + shift;
+    const std::vector<int> middle = RunStarts(frames_, from, to);
+    const int oldRows = static_cast<int>(after - kept);
+    const int newRows = static_cast<int>(middle.size());
+    const auto replace = [&] {
+        std::vector<int> starts(starts_.begin(), starts_.begin() + static_cast<std::ptrdiff_t>(kept));
+        starts.insert(starts.end(), middle.begin(), middle.end());
+        for (std::size_t i = after; i < starts_.size(); ++i)
+            starts.push_back(starts_[i] + shift);
+        starts_ = std::move(starts);
+        lines_ += shift;
+        rows_ = static_cast<int>(starts_.size());
+    };
+    const int at = static_cast<int>(kept);
+    if (newRows > oldRows) {
+        beginInsertRows(QModelIndex(), at + oldRows, at + newRows - 1);
+        replace();
+        endInsertRows();
+    } else if (newRows < oldRows) {
+        beginRemoveRows(QModelIndex(), at + newRows, at + oldRows - 1);
+        replace();
+        endRemoveRows();
+    } else {
+        replace();
+    }
+    // The rows from the change on show other lines, or the same at other numbers.
+    if (at < rows_)
+        emit dataChanged(index(at), index(rows_ - 1));
 }
 
 // --- View -------------------------------------------------------------------------------------
@@ -219,7 +320,7 @@ int FrameStrip::StripHeight() const
 
 void FrameStrip::FollowFrameNumber(int number)
 {
-    const QModelIndex index = model_->index(number - 1);
+    const QModelIndex index = model_->index(model_->RowOfLine(number - 1));
     if (choosing_ || (index == currentIndex() && (!index.isValid() || selectionModel()->isSelected(index))))
         return;
     following_ = true;
@@ -241,6 +342,25 @@ QList<int> FrameStrip::SelectedRows() const
     return rows;
 }
 
+QList<int> FrameStrip::SelectedLines() const
+{
+    QList<int> lines;
+    for (int row : SelectedRows()) {
+        const Run run = model_->RowLines(row);
+        for (int line = run.first; line < run.End(); ++line)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+void FrameStrip::SelectLines(int first, int count)
+{
+    const int from = model_->RowOfLine(first);
+    const int to = model_->RowOfLine(first + count - 1);
+    if (from >= 0 && to >= from)
+        selectionModel()->select(QItemSelection(model_->index(from), model_->index(to)), QItemSelectionModel::Select);
+}
+
 void FrameStrip::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex pressed = indexAt(event->position().toPoint());
@@ -248,7 +368,7 @@ void FrameStrip::mousePressEvent(QMouseEvent* event)
     QListView::mousePressEvent(event);
     following_ = false;
     if (pressed.isValid() && event->button() == Qt::LeftButton)
-        Choose(pressed.row() + 1);
+        Choose(model_->RowLines(pressed.row()).first + 1);
 }
 
 void FrameStrip::Choose(int number)
@@ -264,7 +384,7 @@ void FrameStrip::currentChanged(const QModelIndex& current, const QModelIndex& p
     QListView::currentChanged(current, previous);
     viewport()->update(visualRect(previous));
     if (!following_ && current.isValid())
-        Choose(current.row() + 1);
+        Choose(model_->RowLines(current.row()).first + 1);
 }
 
 void FrameStrip::wheelEvent(QWheelEvent* event)
@@ -285,15 +405,18 @@ void FrameStrip::dropEvent(QDropEvent* event)
     }
     const QPoint at = event->position().toPoint();
     const QModelIndex target = indexAt(at);
-    int before = model_->rowCount();
+    int row = model_->rowCount();
     if (target.isValid()) {
         const QRect box = visualRect(target);
-        before = at.x() < box.center().x() ? target.row() : target.row() + 1;
+        row = at.x() < box.center().x() ? target.row() : target.row() + 1;
     }
+    // A held frame moves whole and lands between held frames.
+    const Run landing = model_->RowLines(row);
+    const int before = row < model_->rowCount() ? landing.first : model_->RowLines(row - 1).End();
     // Nothing is removed by the drag itself: the frames move by the command this asks for.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    emit moveRequested(SelectedRows(), before);
+    emit moveRequested(SelectedLines(), before);
 }
 
 } // namespace nightglow::editor

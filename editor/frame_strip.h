@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/frame_list.h"
+#include "core/holds.h"
 
 #include <QAbstractListModel>
 #include <QCache>
@@ -8,6 +9,7 @@
 #include <QListView>
 
 #include <string_view>
+#include <vector>
 
 namespace nightglow::editor {
 
@@ -16,7 +18,8 @@ namespace nightglow::editor {
 inline constexpr int kThumbnailScale = 4;
 QImage FrameThumbnail(std::string_view line);
 
-// The frame list as rows for a view, one row a frame. Thumbnails are made when a row is
+// The frame list as rows for a view, one row a frame, or, grouped, one row a held frame (a run
+// of identical lines, shown with "×N"). Thumbnails are made when a row is
 // painted and kept by their line's bytes, so equal frames share one and moving frames keeps
 // them; the cache holds a bounded number of bytes.
 class FrameStripModel : public QAbstractListModel, public FrameListListener {
@@ -40,14 +43,27 @@ public:
     QImage Thumbnail(int row) const;
     int CachedThumbnails() const { return static_cast<int>(cache_.count()); }
 
+    bool Grouped() const { return grouped_; }
+    void SetGrouped(bool grouped);
+    Run RowLines(int row) const; // the lines a row shows
+    int RowOfLine(int line) const; // -1 for none
+
     void LinesInserted(int first, int count) override;
     void LinesRemoved(int first, int count) override;
     void LinesChanged(int first, int count) override;
     void LinesReset() override;
 
 private:
+    // Grouped: lines [first, first + removed) of the list as the rows know it became
+    // `inserted` lines; only the runs around them are found again.
+    void Regroup(int first, int removed, int inserted);
+
     const FrameList& frames_;
     int rows_; // the rows the views know of; the list itself may be a step ahead
+    bool grouped_ = false;
+    std::vector<int> starts_; // grouped: the first line of each row's run
+    int lines_ = 0;           // grouped: the lines the rows know of
+    int pendingAt_ = -1, pendingRemoved_ = 0; // lines removed in an exchange whose insertion is to come
     mutable QCache<QByteArray, QImage> cache_;
 };
 
@@ -64,12 +80,14 @@ public:
     // click that extends the selection keeps it); no frame of that number: none current.
     void FollowFrameNumber(int number);
     QList<int> SelectedRows() const; // ascending
+    QList<int> SelectedLines() const; // the lines of the selected rows, ascending
+    void SelectLines(int first, int count); // adds the rows that show them to the selection
     // The strip's height: one row of thumbnails with their numbers and a scroll bar.
     int StripHeight() const;
 
 signals:
-    void frameChosen(int number);                    // clicked, or reached with the keys
-    void moveRequested(QList<int> rows, int before); // `before` == rows: to the end
+    void frameChosen(int number);                     // clicked, or reached with the keys
+    void moveRequested(QList<int> lines, int before); // `before` == lines: to the end
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -136,6 +136,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     BuildStatusBar(client);
     layout->addWidget(Panel1);
+    BuildTimeControls();
     // Pictures dropped on the grid are imported (the window filters all its events already).
     Image2->setAcceptDrops(true);
     setCentralWidget(client);
@@ -174,11 +175,14 @@ void TForm1::BuildCommands()
         {Menu::edit, menu("&Edit", "EditMenu")}, {Menu::picture, menu("&Picture", "PictureMenu")},
         {Menu::draw, menu("&Draw", "DrawMenu")},
         {Menu::view, menu("&View", "View1")},    {Menu::tools, menu("&Tools", "ToolsMenu")},
+        {Menu::play, menu("&Play", "PlayMenu")},
     };
     EditMenu = menus.at(Menu::edit);
     PictureMenu = menus.at(Menu::picture);
     ToolsMenu = menus.at(Menu::tools);
     DrawMenu = menus.at(Menu::draw);
+    PlayMenu = menus.at(Menu::play);
+    bar->insertMenu(ToolsMenu->menuAction(), PlayMenu); // before Tools
 
     const auto menuOf = [menus](Menu which) {
         const auto found = menus.find(which);
@@ -191,6 +195,7 @@ void TForm1::BuildCommands()
     commands_->Add(PictureCommands());
     commands_->Add(ViewCommands());
     commands_->Add(DrawCommands());
+    commands_->Add(TimeCommands());
 
     const auto action = [this](const char* name) { return commands_->Action(name); };
     New1 = action("New1");
@@ -218,6 +223,11 @@ void TForm1::BuildCommands()
     ZoomOut1 = action("ZoomOut1");
     ActualSize1 = action("ActualSize1");
     OnionSkin1 = action("OnionSkin1");
+    Hold1 = action("Hold1");
+    UpdateWholeHold1 = action("UpdateWholeHold1");
+    GroupHeldFrames1 = action("GroupHeldFrames1");
+    Pause1 = action("Pause1");
+    GoToFrame1 = action("GoToFrame1");
     BuildUnsavedWork(menus.at(Menu::file));
     connect(history_.get(), &History::changed, this, &TForm1::RefreshStatus);
 }
@@ -554,10 +564,23 @@ void TForm1::SpeedButton5Click()
     stop_ = false;
     document_->SetFrameNumber(1);
     PlaySchedule schedule(pace_);
+    pace_.SetPaused(false);
+    int shown = 0; // the frame on the grid
     // Every other handler, this one included, may run inside the pump and change the list,
     // the frame number or the flag: each step reads them afresh.
     do {
         QCoreApplication::processEvents();
+        if (pace_.Paused()) {
+            // The label shows the frame on the grid, which the keys and the strip may change;
+            // Resume goes on with the frame after the one shown then.
+            if (shown > 0)
+                document_->SetFrameNumber(shown);
+            schedule.WaitWhilePaused(stop_);
+            if (shown > 0 && !stop_)
+                document_->SetFrameNumber(NextFrame(document_->FrameNumber() - 1, document_->Frames().Count()) + 1);
+            continue;
+        }
+        shown = document_->FrameNumber();
         document_->ShowFrame(document_->FrameNumber());
         document_->SetFrameNumber(NextFrame(document_->FrameNumber() - 1, document_->Frames().Count()) + 1);
         // Until the next frame is due, in the pump; at once when the pace is "Fastest".
@@ -578,6 +601,8 @@ void TForm1::RefreshStatus()
     FrameCountLabel->setText(QStringLiteral("of %1").arg(document_->Frames().Count()));
     Undo1->setEnabled(history_->CanUndo());
     Redo1->setEnabled(history_->CanRedo());
+    if (LengthLabel)
+        ShowLength();
 }
 
 } // namespace nightglow::editor

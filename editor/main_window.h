@@ -185,6 +185,18 @@ public:
     QFrame* DrawToolBar = nullptr;
     QAction* DrawToolBar1 = nullptr; // View menu
     void ShowDrawToolBar(bool shown); // remembered
+    // Time (time_commands.cpp): held frames, the Play menu and the show's length.
+    QMenu* PlayMenu = nullptr;
+    QAction* Hold1 = nullptr;            // Edit > Hold…: how many frames the picture is held
+    QAction* UpdateWholeHold1 = nullptr; // Edit > Update Whole Hold
+    QAction* GroupHeldFrames1 = nullptr; // View: a held frame as one thumbnail; remembered
+    QAction* Pause1 = nullptr;           // Play > Pause (K), "Resume" while paused
+    QAction* GoToFrame1 = nullptr;       // Play > Go to Frame…
+    QLabel* LengthLabel = nullptr;       // "4.2 s at 50 fps"
+    void SetGroupHeldFrames(bool on);
+    void UpdateWholeHold(); // the picture into every line of the run that holds the current frame
+    void PauseOrResume();   // nothing when nothing plays
+    void GoToFrameAsked();
 
 protected:
     bool event(QEvent* event) override;
@@ -211,6 +223,10 @@ private:
     // draw_commands.cpp
     std::vector<Command> DrawCommands();
     void BuildDrawing(QVBoxLayout* clientLayout);
+    // time_commands.cpp
+    std::vector<Command> TimeCommands();
+    void BuildTimeControls(); // once the strip and the status bar are made
+    void ShowLength();
 
     // State owned by the window, in the order the program's design lists it. The document holds
     // the frame list, the colours and the frame number; the three pictures live in the images.

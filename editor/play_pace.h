@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSpinBox>
+
 #include <chrono>
 #include <optional>
 
@@ -43,11 +45,15 @@ public:
     void SetClock(PlayClock* clock) { clock_ = clock ? clock : &steady_; } // nullptr: the steady clock
 
     bool Playing() const { return loops_ > 0; } // one or more playback loops run
+    // A paused playback shows the frame it reached until it is resumed or stopped.
+    bool Paused() const { return paused_; }
+    void SetPaused(bool paused) { paused_ = paused && Playing(); }
 
 private:
     friend class PlaySchedule;
 
     int framesPerSecond_;
+    bool paused_ = false;
     SteadyPlayClock steady_;
     PlayClock* clock_ = &steady_;
     int loops_ = 0;
@@ -68,10 +74,31 @@ public:
     // stop flag is set or the pace becomes kFastest. At kFastest it returns at once. The pace
     // is read afresh while waiting, so a change takes effect at the next frame.
     void WaitForNextFrame(const bool& stop);
+    // Handles events while the playback is paused and not stopped; the next frame then starts
+    // a count of its own.
+    void WaitWhilePaused(const bool& stop);
 
 private:
     PlayPace& pace_;
     std::optional<PlayClock::Time> due_; // when the frame just drawn was due
+};
+
+// How long `frames` frames show at a pace: "4.2 s at 50 fps".
+QString LengthText(int frames, int framesPerSecond);
+
+// The pace box: 1 to 100 frames a second, then "Fastest" above 100. The arrows, Up and Down
+// and Page Up and Page Down step along that order; a typed number is that pace.
+class PaceBox : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit PaceBox(QWidget* parent = nullptr);
+    void stepBy(int steps) override;
+
+protected:
+    QString textFromValue(int value) const override;
+    int valueFromText(const QString& text) const override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    StepEnabled stepEnabled() const override;
 };
 
 } // namespace nightglow::editor

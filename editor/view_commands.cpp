@@ -3,6 +3,7 @@
 #include "core/frame_codec.h"
 #include "core/frame_order.h"
 #include "core/grid.h"
+#include "core/holds.h"
 #include "editor/frame_strip.h"
 #include "editor/main_window.h"
 #include "editor/view_settings.h"
@@ -100,12 +101,9 @@ std::vector<Command> TForm1::ViewCommands()
 void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
 {
     // Right of Stop, clear of the twelve buttons.
-    PlayPaceBox = new QSpinBox(Panel2);
+    PlayPaceBox = new PaceBox(Panel2);
     PlayPaceBox->setObjectName(QStringLiteral("PlayPace"));
     PlayPaceBox->setGeometry(324, 3, 82, 23);
-    PlayPaceBox->setRange(PlayPace::kFastest, PlayPace::kQuickest);
-    PlayPaceBox->setSpecialValueText(QStringLiteral("Fastest"));
-    PlayPaceBox->setSuffix(QStringLiteral(" fps"));
     PlayPaceBox->setToolTip(QStringLiteral("Play pace: frames a second"));
     PlayPaceBox->setValue(pace_.FramesPerSecond());
     // Like the speed buttons it never keeps the keyboard: the window's keys stay the window's.
@@ -123,12 +121,12 @@ void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
     document_->selection = [this] {
         std::vector<int> selected;
         if (Strip->isVisible())
-            for (int row : Strip->SelectedRows())
-                selected.push_back(row);
+            for (int line : Strip->SelectedLines())
+                selected.push_back(line);
         if (selected.empty() && document_->FrameNumber() >= 1
             && document_->FrameNumber() <= document_->Frames().Count())
             selected.push_back(document_->FrameNumber() - 1);
-        return selected;
+        return document_->WholeHolds() ? WholeRuns(document_->Frames(), selected) : selected;
     };
     connect(Strip, &FrameStrip::frameChosen, this,
             [this](int number) { Guard(this, [&] { document_->GoToFrame(number); }); });
@@ -142,9 +140,7 @@ void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
             Reorder(*editing_, std::move(dropped), QStringLiteral("Move"));
             // The moved frames stay selected at their new place, the first of them current.
             if (!frames.empty())
-                Strip->selectionModel()->select(
-                    QItemSelection(Strip->Model()->index(first), Strip->Model()->index(first + int(frames.size()) - 1)),
-                    QItemSelectionModel::Select);
+                Strip->SelectLines(first, static_cast<int>(frames.size()));
         });
     });
     // The onion skin shows the frame before the current one: a new frame number or any change

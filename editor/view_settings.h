@@ -16,6 +16,7 @@ inline constexpr char kFrameStrip[] = "FrameStrip"; // 1 shown, 0 hidden
 inline constexpr char kZoom[] = "Zoom";             // whole factor 1 … 4
 inline constexpr char kOnionSkin[] = "OnionSkin";   // 1 on, 0 off
 inline constexpr char kDrawToolBar[] = "DrawToolBar"; // 1 shown, 0 hidden
+inline constexpr char kGroupHeldFrames[] = "GroupHeldFrames"; // 1 on (the default), 0 off
 
 // The stored value when it exists, is a REG_DWORD and lies in [min, max]; otherwise `fallback`.
 std::int32_t Read(const char* name, std::int32_t min, std::int32_t max, std::int32_t fallback);

@@ -6,7 +6,7 @@
 #include "editor/import_command.h"
 #include "editor_fixture.h"
 #include "tests/support/make_gif.h"
-#include "when_shown.h"
+#include "tests/support/when_shown.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,14 +39,17 @@
 namespace nightglow::editor::testing {
 namespace {
 
+using test_support::WhenShown;
+
 void ChooseData(QComboBox& box, const QVariant& data)
 {
     box.setCurrentIndex(box.findData(data));
 }
 
+// "HI" in the small font with the dialog's choices left alone: each step held three frames.
 std::vector<std::string> SmallHi()
 {
-    return compose::MakeBanner(compose::LoadFont("small"), {.text = "HI"});
+    return compose::MakeBanner(compose::LoadFont("small"), {.text = "HI", .hold = 3});
 }
 
 class ComposeCommands : public EditorTest {
@@ -76,7 +79,7 @@ TEST_F(ComposeCommands, bannerDialogShowsWhatItWillMake)
     QTest::keyClicks(dialog.Text, "HI");
     ChooseData(*dialog.Font, QStringLiteral("small"));
     EXPECT_EQ(dialog.Frames(), SmallHi());
-    EXPECT_EQ(dialog.Count->text(), QStringLiteral("50 frames"));
+    EXPECT_EQ(dialog.Count->text(), QStringLiteral("150 frames"));
     EXPECT_TRUE(ok->isEnabled());
     dialog.Hold->setValue(2);
     EXPECT_EQ(dialog.Count->text(), QStringLiteral("100 frames"));

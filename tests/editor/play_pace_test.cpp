@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 
 #include <chrono>
@@ -286,6 +288,96 @@ TEST_F(EditorTest, thePaceControlSitsRightOfStopAndStartsAtTheDefault)
     TForm1 fresh; // no store in these tests: the default
     EXPECT_EQ(fresh.Pace().FramesPerSecond(), 50);
     EXPECT_EQ(fresh.PlayPaceBox->value(), 50);
+}
+
+TEST_F(PacedPlayback, resumeGoesOnWithTheFrameAfterThePausedOneAtThePace)
+{
+    OpenScene("BCDEF");
+    const auto drawn = PlayUntil(150ms, [&](std::chrono::nanoseconds now) {
+        if (now == 30ms || now == 90ms) // frame 2 on screen; then a while later
+            form->Pause1->trigger();
+        if (now > 30ms && now < 90ms) {
+            EXPECT_EQ(Label(), "2") << "paused at " << now.count();
+        }
+    });
+    ASSERT_GE(drawn.size(), 4u);
+    EXPECT_EQ(drawn[1].first, 2);
+    EXPECT_EQ(drawn[2], std::make_pair(3, std::chrono::nanoseconds(93ms))) << "at once on resuming, a tick on";
+    EXPECT_EQ(drawn[3], std::make_pair(4, std::chrono::nanoseconds(114ms))) << "then one interval later";
+}
+
+struct PaceKeyCase {
+    const char* name;
+    int from;
+    Qt::Key key;
+    int to;
+    friend void PrintTo(const PaceKeyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PaceKeys : public EditorTest, public ::testing::WithParamInterface<PaceKeyCase> {};
+
+TEST_P(PaceKeys, stepAlongOneToAHundredThenFastest)
+{
+    const PaceKeyCase& c = GetParam();
+    form->PlayPaceBox->setValue(c.from);
+    form->PlayPaceBox->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PlayPaceBox->hasFocus(); }));
+    QTest::keyClick(form->PlayPaceBox, c.key);
+    EXPECT_EQ(form->PlayPaceBox->value(), c.to);
+    EXPECT_EQ(form->Pace().FramesPerSecond(), c.to);
+}
+
+constexpr int kFastest = PlayPace::kFastest;
+
+INSTANTIATE_TEST_SUITE_P(Editor, PaceKeys,
+                         ::testing::Values(PaceKeyCase{"upFromAHundredIsFastest", 100, Qt::Key_Up, kFastest},
+                                           PaceKeyCase{"downFromFastestIsAHundred", kFastest, Qt::Key_Down, 100},
+                                           PaceKeyCase{"upFromFastestStays", kFastest, Qt::Key_Up, kFastest},
+                                           PaceKeyCase{"downFromOneStays", 1, Qt::Key_Down, 1},
+                                           PaceKeyCase{"upOne", 50, Qt::Key_Up, 51},
+                                           PaceKeyCase{"pageUpPastAHundredIsFastest", 95, Qt::Key_PageUp, kFastest},
+                                           PaceKeyCase{"pageDownFromFastest", kFastest, Qt::Key_PageDown, 91},
+                                           PaceKeyCase{"pageDownStopsAtOne", 5, Qt::Key_PageDown, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorTest, aTypedPaceIsThatPace)
+{
+    const struct {
+        const char* typed;
+        int pace;
+    } cases[] = {{"50", 50}, {"7 fps", 7}, {"fastest", kFastest}, {"100", 100}, {"250", 100}, {"0", 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form->PlayPaceBox->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->PlayPaceBox->hasFocus(); }));
+        QTest::keyClick(form->PlayPaceBox, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->PlayPaceBox, QLatin1String(c.typed));
+        QTest::keyClick(form->PlayPaceBox, Qt::Key_Return);
+        EXPECT_EQ(form->PlayPaceBox->value(), c.pace) << "a number out of range leaves the pace as it was";
+    }
+}
+
+TEST_F(EditorTest, theStatusBarShowsTheShowsLengthAtThePace)
+{
+    const struct {
+        int frames, pace;
+        const char* text;
+    } cases[] = {{210, 50, "4.2 s at 50 fps"}, {1, 50, "0.02 s at 50 fps"}, {0, 50, "0.0 s at 50 fps"},
+                 {90, 25, "3.6 s at 25 fps"},  {5, kFastest, "at Fastest"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LengthText(c.frames, c.pace), c.text);
+
+    OpenFilledScene(QStringLiteral("length.ngq"), "BCDEFBCDEF");
+    form->PlayPaceBox->setValue(5);
+    EXPECT_EQ(form->LengthLabel->text(), "2.0 s at 5 fps");
+    form->SpeedButton3->click();
+    EXPECT_EQ(form->LengthLabel->text(), "2.2 s at 5 fps");
+    EXPECT_TRUE(form->LengthLabel->isVisible());
+    form->Image2->mouseMove(Qt::NoButton, 15, 15); // over light (1, 1): it is named instead
+    EXPECT_EQ(form->CellLabel->text(), "Column 1, Row 1");
+    EXPECT_FALSE(form->LengthLabel->isVisible());
+    form->Image2->mouseMove(Qt::NoButton, 515, 5); // between the lights
+    EXPECT_TRUE(form->LengthLabel->isVisible());
 }
 
 } // namespace

@@ -225,5 +225,85 @@ TEST_F(Playback, closingDuringPlaybackEndsTheMessageLoop)
     EXPECT_FALSE(form->isVisible());
 }
 
+// Pause at frame 2, do something while paused, resume: the frame after the one shown comes next.
+struct PauseCase {
+    const char* name;
+    std::function<void(Playback&)> whilePaused;
+    int shownThen; // the frame on the grid and in the label once that is done
+    int next;      // the first frame drawn after resuming
+    friend void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Pause : public Playback, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(Pause, holdsTheFrameShownAndResumeGoesOnWithTheOneAfter)
+{
+    const PauseCase& c = GetParam();
+    OpenScene("BCDEF");
+    std::vector<int> pausedShown;
+    QStringList pausedLabels;
+    std::vector<int> resumed;
+    Play([&](int pass) {
+        if (pass == 3) { // frame 2 on the grid, the label one ahead
+            ASSERT_EQ(ShownFrame(), 2);
+            form->Pause1->trigger();
+        }
+        if (pass >= 5 && pass < 8) {
+            pausedShown.push_back(ShownFrame());
+            pausedLabels << Label();
+        }
+        if (pass == 8)
+            c.whilePaused(*this);
+        if (pass == 9) {
+            EXPECT_EQ(ShownFrame(), c.shownThen);
+            EXPECT_EQ(Label(), QString::number(c.shownThen));
+            EXPECT_EQ(form->Pause1->text(), "&Resume");
+            form->Pause1->trigger();
+        }
+        if (pass > 9 && ShownFrame() != c.shownThen && resumed.empty())
+            resumed.push_back(ShownFrame());
+        if (pass == 14)
+            Click(form->SpeedButton6);
+    });
+    EXPECT_EQ(pausedShown, std::vector<int>(3, 2)) << "the loop went on no further";
+    EXPECT_EQ(pausedLabels, QStringList(3, "2")) << "the label names the frame on the grid";
+    EXPECT_EQ(resumed, std::vector<int>{c.next});
+    EXPECT_EQ(ShownFrame(), 1) << "Stop still goes back to frame 1";
+    EXPECT_EQ(form->Pause1->text(), "&Pause");
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+}
+
+QAction* Key(Playback& t, const char* name)
+{
+    return t.form->findChild<QAction*>(QLatin1String(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, Pause,
+    ::testing::Values(PauseCase{"nothing", [](Playback&) {}, 2, 3},
+                      PauseCase{"next", [](Playback& t) { Key(t, "NextKey")->trigger(); }, 3, 4},
+                      PauseCase{"previous", [](Playback& t) { Key(t, "PreviousKey")->trigger(); }, 1, 2},
+                      PauseCase{"last", [](Playback& t) { Key(t, "LastKey")->trigger(); }, 5, 1},
+                      PauseCase{"first", [](Playback& t) { Key(t, "FirstKey")->trigger(); }, 1, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Playback, stopWhilePausedEndsOnFrameOneAndKAloneDoesNothing)
+{
+    OpenScene("BCD");
+    form->Pause1->trigger(); // nothing plays
+    EXPECT_FALSE(form->Pace().Paused());
+    Play([&](int pass) {
+        if (pass == 3)
+            form->Pause1->trigger();
+        if (pass == 5)
+            Click(form->SpeedButton6);
+    });
+    EXPECT_EQ(probe.Passes(), 5);
+    EXPECT_EQ(ShownFrame(), 1);
+    EXPECT_EQ(Label(), "1");
+    EXPECT_EQ(Ring(), clSilver);
+    EXPECT_FALSE(form->Pace().Paused());
+}
+
 } // namespace
 } // namespace nightglow::editor::testing

@@ -98,7 +98,10 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
     EXPECT_EQ(menus[3]->menu(), form->PictureMenu);
     EXPECT_EQ(menus[4]->menu(), form->DrawMenu);
     EXPECT_EQ(menus[5]->text(), "&View");
-    EXPECT_EQ(menus[6]->menu(), form->ToolsMenu);
+    EXPECT_EQ(menus[6]->menu(), form->PlayMenu);
+    EXPECT_EQ(menus[6]->text(), "&Play");
+    EXPECT_EQ(form->PlayMenu->actions(), (QList<QAction*>{form->Pause1, form->GoToFrame1}));
+    EXPECT_EQ(menus[7]->menu(), form->ToolsMenu);
     EXPECT_EQ(form->ToolsMenu->title(), "&Tools");
     EXPECT_EQ(form->ToolsMenu->actions(), QList<QAction*>{form->TextBanner1});
     EXPECT_EQ(form->TextBanner1->text(), QStringLiteral("&Text Banner…"));

@@ -35,9 +35,11 @@ TEST_F(ViewSettings, theFirstStartShowsTheLayoutAndTheNextOneWhatWasChosen)
     EXPECT_EQ(form->PlayPaceBox->value(), 50);
     EXPECT_EQ(form->Image2->size(), QSize(523, 274));
     EXPECT_TRUE(form->DrawToolBar->isHidden());
+    EXPECT_TRUE(form->Strip->Model()->Grouped());
 
     form->PlayPaceBox->setValue(25);
     form->DrawToolBar1->trigger();
+    form->GroupHeldFrames1->trigger();
     form->FrameStrip1->trigger();
     form->ZoomIn1->trigger();
     form->OnionSkin1->trigger();
@@ -50,6 +52,7 @@ TEST_F(ViewSettings, theFirstStartShowsTheLayoutAndTheNextOneWhatWasChosen)
         EXPECT_EQ(registry.ReadInteger("Zoom"), 2);
         EXPECT_EQ(registry.ReadInteger("OnionSkin"), 1);
         EXPECT_EQ(registry.ReadInteger("DrawToolBar"), 1);
+        EXPECT_EQ(registry.ReadInteger("GroupHeldFrames"), 0);
     }
 
     form = Start();
@@ -60,6 +63,8 @@ TEST_F(ViewSettings, theFirstStartShowsTheLayoutAndTheNextOneWhatWasChosen)
     EXPECT_TRUE(form->OnionSkin());
     EXPECT_TRUE(form->DrawToolBar->isVisible());
     EXPECT_TRUE(form->DrawToolBar1->isChecked());
+    EXPECT_FALSE(form->GroupHeldFrames1->isChecked());
+    EXPECT_FALSE(form->Strip->Model()->Grouped());
     const Canvas& grid = form->Image2->canvas();
     EXPECT_EQ(QSize(grid.Width(), grid.Height()), form->Image2->size() / 2) << "the bitmap in canvas pixels";
     EXPECT_TRUE(dialogs.errors.isEmpty());
@@ -68,11 +73,13 @@ TEST_F(ViewSettings, theFirstStartShowsTheLayoutAndTheNextOneWhatWasChosen)
 TEST_F(ViewSettings, valuesOutOfRangeOrOfAnotherTypeGiveTheDefaults)
 {
     WriteStore(std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\Software\\Quorvane\\Nightglow\\Editor]\n"
-               + "\"PlayPace\"=dword:00000065\n\"Zoom\"=\"3\"\n\"FrameStrip\"=dword:00000002\n");
+               + "\"PlayPace\"=dword:00000065\n\"Zoom\"=\"3\"\n\"FrameStrip\"=dword:00000002\n"
+               + "\"GroupHeldFrames\"=dword:00000002\n");
     auto form = Start();
     EXPECT_EQ(form->Pace().FramesPerSecond(), 50);
     EXPECT_EQ(form->Zoom(), 1);
     EXPECT_FALSE(form->Strip->isVisible());
+    EXPECT_TRUE(form->Strip->Model()->Grouped());
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 

@@ -369,7 +369,8 @@ TEST_F(Strip, undoAndRedoKeepTheCurrentFrameHighlightedAndInView)
     const auto expectFollowed = [&](const char* label) {
         SCOPED_TRACE(label);
         EXPECT_EQ(Label(), label);
-        EXPECT_EQ(Current(), Label().toInt());
+        // The added frame repeats frame 30: one held frame, one thumbnail.
+        EXPECT_EQ(strip().currentIndex().row(), strip().Model()->RowOfLine(Label().toInt() - 1));
         // Its middle, at least: at the end of the strip the view leaves its last pixel out.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return strip().viewport()->rect().contains(strip().visualRect(strip().currentIndex()).center()); }))

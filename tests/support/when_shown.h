@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-namespace nightglow::editor::testing {
+namespace nightglow::test_support {
 
 // Acts on the modal dialog of type D once it shows, from inside its exec().
 template <typename D>
@@ -25,4 +25,4 @@ void WhenShown(std::function<void(D&)> act)
     poll->start(10);
 }
 
-} // namespace nightglow::editor::testing
+} // namespace nightglow::test_support
