@@ -103,8 +103,10 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
     EXPECT_EQ(form->PlayMenu->actions(), (QList<QAction*>{form->Pause1, form->GoToFrame1}));
     EXPECT_EQ(menus[7]->menu(), form->ToolsMenu);
     EXPECT_EQ(form->ToolsMenu->title(), "&Tools");
-    EXPECT_EQ(form->ToolsMenu->actions(), QList<QAction*>{form->TextBanner1});
+    EXPECT_EQ(form->ToolsMenu->actions(), (QList<QAction*>{form->TextBanner1, form->Effect1}));
     EXPECT_EQ(form->TextBanner1->text(), QStringLiteral("&Text Banner…"));
+    EXPECT_EQ(form->Effect1->text(), QStringLiteral("&Effect…"));
+    EXPECT_EQ(form->Effect1->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
     EXPECT_EQ(form->Import1->text(), QStringLiteral("&Import…"));
 }
 
