@@ -11,10 +11,9 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
