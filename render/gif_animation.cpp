@@ -205,18 +205,20 @@ int FrameClock::NextDelay()
     return static_cast<int>(delay);
 }
 
-GifAnimation::GifAnimation(int width, int height, int scale, int loop, Sink sink)
+GifAnimation::GifAnimation(int width, int height, int scale, int loop, const std::vector<TColor>& colours,
+                           Sink sink)
     : width_(width), height_(height), scale_(scale), sink_(std::move(sink)), lzw_(std::make_unique<Lzw>())
 {
     bytes_ = "GIF89a";
     PutWord(bytes_, width_ * scale_);
     PutWord(bytes_, height_ * scale_);
-    // A global colour table of 2^kPaletteBits entries, as many bits of colour resolution.
-    bytes_.push_back(static_cast<char>(0x80 | (kPaletteBits - 1) << 4 | (kPaletteBits - 1)));
+    // A global colour table of 2^bits entries (at least 2), as many bits of colour resolution.
+    const int bits = std::max(1, static_cast<int>(std::bit_width(colours.size() - 1)));
+    bytes_.push_back(static_cast<char>(0x80 | (bits - 1) << 4 | (bits - 1)));
     bytes_.push_back(0); // background: the first entry
     bytes_.push_back(0); // square pixels
-    for (int i = 0; i < kPaletteSize; ++i) {
-        const TColor colour = i < kPaletteColors ? kPalette[static_cast<std::size_t>(i)] : clBlack;
+    for (std::size_t i = 0; i < std::size_t{1} << bits; ++i) {
+        const TColor colour = i < colours.size() ? colours[i] : clBlack;
         bytes_ += {static_cast<char>(Red(colour)), static_cast<char>(Green(colour)), static_cast<char>(Blue(colour))};
     }
     // NETSCAPE2.0: the loop count, 0 = forever.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/colors.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,7 +24,8 @@ private:
     std::int64_t frames_ = 0;
 };
 
-// An animated GIF written as it goes, LZW and all: one global palette of 16 entries; the first
+// An animated GIF written as it goes, LZW and all: one global palette of the colours the show
+// uses, the most used first (so that a picture of few colours codes narrow); the first
 // frame whole, every later one only the rectangle that changed. Unchanged pixels in a rectangle
 // show through (a transparent index the changed pixels do not use) where that leaves clearly fewer
 // changes of index along the rows, counted before coding, so no rectangle is coded twice. Codes
@@ -37,7 +40,8 @@ class GifAnimation {
 public:
     using Sink = std::function<void(std::string_view)>;
 
-    GifAnimation(int width, int height, int scale, int loop, Sink sink);
+    // `colours`: the palette, in index order (1 to 256 of them).
+    GifAnimation(int width, int height, int scale, int loop, const std::vector<TColor>& colours, Sink sink);
     ~GifAnimation();
     GifAnimation(const GifAnimation&) = delete;
     GifAnimation& operator=(const GifAnimation&) = delete;

@@ -52,12 +52,21 @@ TEST_F(GifOutput, shouldStoreEveryFrameAtFiftyPerSecondLoopingForever)
     EXPECT_EQ(Files(), (std::vector<std::string>{"show.gif", "three.ngq"})); // no temporary file left
 }
 
-TEST_F(GifOutput, shouldKeepOneGlobalPaletteOfSixteenEntries)
+TEST_F(GifOutput, shouldKeepOneGlobalPaletteOfTheColoursTheShowUses)
 {
+    // Nine lamps and the editor's silver.
     const Gif gif = Render({"--look", "editor"});
     EXPECT_EQ(gif.colorTableSize, 16);
     EXPECT_EQ(gif.colorResolution, 4);
     EXPECT_FALSE(gif.hasLocalTables);
+
+    // Yellow on black: codes of 2 bits in a table of 2.
+    const std::string yellow = std::string(kGridCells / 2, 'A') + std::string(kGridCells / 2, 'C');
+    scene_ = WriteScene("two.ngq", {std::string(kGridCells, 'A'), yellow});
+    const Gif two = Render({});
+    EXPECT_EQ(two.colorTableSize, 2);
+    ASSERT_EQ(two.shown.size(), 2u);
+    EXPECT_TRUE(CellsShow(two.shown[1], yellow, false));
 }
 
 TEST_F(GifOutput, shouldCarryTheRoundingOfDelaysAtThreeFramesPerSecond)
