@@ -6,14 +6,19 @@
 
 namespace nightglow {
 
+void DrawLight(Canvas& canvas, const Cell& cell, TColor fill, int dx, int dy)
+{
+    canvas.Brush.Color = fill;
+    canvas.Ellipse(cell.x + dx, cell.y + dy, cell.x + dx + kCellSize, cell.y + dy + kCellSize);
+}
+
 void DrawBlankGrid(Canvas& canvas, int width, int height)
 {
     canvas.Brush.Color = clBlack;
     canvas.Rectangle(0, 0, width, height); // with whatever pen the canvas has now
-    for (const Cell& cell : kCellOrder) {
-        canvas.Pen.Color = clSilver;
-        canvas.Ellipse(cell.x, cell.y, cell.x + kCellSize, cell.y + kCellSize);
-    }
+    canvas.Pen.Color = clSilver;
+    for (const Cell& cell : kCellOrder)
+        DrawLight(canvas, cell, clBlack);
 }
 
 void restore_picture(Canvas& canvas, std::string_view line, const DecodeSettings& settings, TColor& colour)
@@ -26,11 +31,7 @@ void restore_picture(Canvas& canvas, std::string_view line, const DecodeSettings
             if (const auto lamp = ColorOfLetter(line[p]))
                 colour = *lamp;
         }
-        const Cell& cell = kCellOrder[p];
-        const int x = cell.x + settings.dx;
-        const int y = cell.y + settings.dy;
-        canvas.Brush.Color = colour;
-        canvas.Ellipse(x, y, x + kCellSize, y + kCellSize);
+        DrawLight(canvas, kCellOrder[p], colour, settings.dx, settings.dy);
     }
 }
 
@@ -39,7 +40,7 @@ std::string Format_Line(const Canvas& canvas, TColor& carried)
     std::string line;
     line.reserve(kCellOrder.size());
     for (const Cell& cell : kCellOrder) {
-        carried = canvas.Pixels(cell.x + kSampleOffset, cell.y + kSampleOffset);
+        carried = LightColour(canvas, cell);
         if (const auto letter = LetterOfColor(carried))
             line.push_back(*letter);
     }

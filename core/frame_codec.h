@@ -22,6 +22,15 @@ constexpr Box LightsRect(const DecodeSettings& settings)
             settings.dy + kGridMinHeight};
 }
 
+// The colour a light shows: the pixel at its sample point, the circle's centre.
+inline TColor LightColour(const Canvas& canvas, const Cell& cell)
+{
+    return canvas.Pixels(cell.x + kSampleOffset, cell.y + kSampleOffset);
+}
+
+// One light filled with `fill`, ringed with the pen as it is, its box moved by (dx, dy).
+void DrawLight(Canvas& canvas, const Cell& cell, TColor fill, int dx = 0, int dy = 0);
+
 // 820 black discs with silver rings on black. The first rectangle uses the pen as it is,
 // so its outline shows the outline colour of the moment. Leaves the pen silver.
 void DrawBlankGrid(Canvas& canvas, int width, int height);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -82,6 +83,35 @@ void ShiftCells(std::span<T> all, Shift shift)
     }
 }
 
+// One cell in the given direction without wrap-around: what leaves an edge is gone and `blank`
+// comes in at the other. A short line loses and gains cells as Shift rotates them.
+template <typename T>
+void ScrollCells(std::span<T> all, Shift shift, const T& blank)
+{
+    const std::span<T> cells = frame_ops_detail::GridPart(all);
+    const auto column = static_cast<std::ptrdiff_t>(std::min<std::size_t>(kGridRows, cells.size()));
+    switch (shift) {
+    case Shift::Left:
+        std::fill(std::shift_left(cells.begin(), cells.end(), column), cells.end(), blank);
+        break;
+    case Shift::Right:
+        std::fill(cells.begin(), std::shift_right(cells.begin(), cells.end(), column), blank);
+        break;
+    case Shift::Up:
+        frame_ops_detail::ForEachColumn(cells, [&](std::span<T> c) {
+            std::shift_left(c.begin(), c.end(), 1);
+            c.back() = blank;
+        });
+        break;
+    case Shift::Down:
+        frame_ops_detail::ForEachColumn(cells, [&](std::span<T> c) {
+            std::shift_right(c.begin(), c.end(), 1);
+            c.front() = blank;
+        });
+        break;
+    }
+}
+
 // Left becomes right: the whole columns in reverse order.
 template <typename T>
 void FlipCellsHorizontally(std::span<T> all)
@@ -107,6 +137,10 @@ inline void ShiftLine(std::span<char> line, Shift shift)
 {
     ShiftCells(line, shift);
 }
+inline void ScrollLine(std::span<char> line, Shift shift)
+{
+    ScrollCells(line, shift, 'A');
+}
 inline void FlipLineHorizontally(std::span<char> line)
 {
     FlipCellsHorizontally(line);
@@ -116,8 +150,20 @@ inline void FlipLineVertically(std::span<char> line)
     FlipCellsVertically(line);
 }
 
-// Every `from` in the first kGridCells letters becomes `to`; gives how many changed.
-std::size_t ReplaceLetter(std::span<char> line, char from, char to);
+// The words of marks ReplaceLetter keeps for a line of `letters` letters: a bit a grid letter,
+// 64 to a word.
+constexpr std::size_t MarkWords(std::size_t letters)
+{
+    return (std::min<std::size_t>(letters, kGridCells) + 63) / 64;
+}
+
+// Every `from` in the first kGridCells letters becomes `to`; gives how many changed. With
+// `marks` (MarkWords(line.size()) words, overwritten), letter i sets bit i % 64 of word i / 64
+// where it was a `from`, so the change can be taken back exactly with PutLetter.
+std::size_t ReplaceLetter(std::span<char> line, char from, char to, std::span<std::uint64_t> marks = {});
+
+// `letter` at every letter that `marks` marks.
+void PutLetter(std::span<char> line, std::span<const std::uint64_t> marks, char letter);
 
 // A picture with every light in one colour: 820 times `letter`.
 std::string FilledLine(char letter);

@@ -21,4 +21,17 @@ Canvas LookCanvas(const ProgramLook& look)
     return canvas;
 }
 
+void DrawFrame(Canvas& canvas, const ProgramLook& look, std::string_view line)
+{
+    TColor colour = clBlack;
+    restore_picture(canvas, line, look.decoding, colour);
+}
+
+Canvas FramePicture(const ProgramLook& look, std::string_view line)
+{
+    Canvas canvas = LookCanvas(look);
+    DrawFrame(canvas, look, line);
+    return canvas;
+}
+
 } // namespace nightglow

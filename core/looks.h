@@ -4,6 +4,8 @@
 #include "core/frame_codec.h"
 #include "core/grid.h"
 
+#include <string_view>
+
 namespace nightglow {
 
 // How a program shows frames: its decoding and the picture the lights are drawn on.
@@ -47,6 +49,13 @@ Canvas BlackCanvas(int width, int height);
 // The look's picture before any frame is drawn on it. The editor's is its grid image as every New
 // but the first leaves it: the blank grid with the outline colour, silver, along its edge.
 Canvas LookCanvas(const ProgramLook& look);
+
+// Draws a frame as the look shows one on its own, the colour starting black for every frame
+// (the editor's grid image carries its colour from frame to frame; it calls restore_picture).
+void DrawFrame(Canvas& canvas, const ProgramLook& look, std::string_view line);
+
+// A frame on a fresh picture of the look.
+Canvas FramePicture(const ProgramLook& look, std::string_view line);
 
 // The frame shown after frame `index` (0-based) of `count`: the first again after the last.
 constexpr int NextFrame(int index, int count)

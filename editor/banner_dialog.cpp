@@ -5,7 +5,6 @@
 #include "core/error.h"
 #include "core/frame_codec.h"
 #include "core/looks.h"
-#include "editor/main_window.h"
 #include "platform/canvas_image.h"
 
 #include <QComboBox>
@@ -160,20 +159,16 @@ void BannerDialog::Remake()
 void BannerDialog::ShowPreview()
 {
     // The lights as a screen saver's window shows them, at half size.
-    Canvas canvas = LookCanvas(kLentLook);
-    if (banner_) {
-        TColor colour = clBlack;
-        restore_picture(canvas, banner_->Frame(previewFrame_), kLentLook.decoding, colour);
-    }
+    const Canvas canvas = banner_ ? FramePicture(kLentLook, banner_->Frame(previewFrame_)) : LookCanvas(kLentLook);
     Preview->setPixmap(QPixmap::fromImage(
         platform::ToQImage(canvas).scaled(Preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-void RunTextBanner(TForm1& form)
+void RunTextBanner(Editing& editing)
 {
-    BannerDialog dialog(&form);
+    BannerDialog dialog(editing.window);
     if (dialog.exec() == QDialog::Accepted)
-        AddComposedFrames(form, dialog.Frames(), dialog.Place(), QStringLiteral("Text Banner"));
+        AddComposedFrames(editing, dialog.Frames(), dialog.Place(), QStringLiteral("Text Banner"));
 }
 
 } // namespace nightglow::editor

@@ -20,8 +20,6 @@ class QTimer;
 
 namespace nightglow::editor {
 
-class TForm1;
-
 // Tools > "Text Banner…": the text and how it shows, with a small live preview of the
 // frames it makes, drawn with the core's decode.
 class BannerDialog : public QDialog {
@@ -45,7 +43,6 @@ public:
     // the banner would be too long. Made when asked for: the preview makes only the one it shows.
     std::vector<std::string> Frames() const;
     Placement Place() const;
-    int PreviewFrame() const { return previewFrame_; }
 
 private:
     void Remake();
@@ -58,6 +55,6 @@ private:
 };
 
 // Shows the dialog; OK puts its frames into the document as one step of undo.
-void RunTextBanner(TForm1& form);
+void RunTextBanner(Editing& editing);
 
 } // namespace nightglow::editor

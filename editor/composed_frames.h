@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/commands.h"
+
 #include <QString>
 
 #include <string>
@@ -10,8 +12,6 @@ class QWidget;
 
 namespace nightglow::editor {
 
-class TForm1;
-
 // Where made frames go in the document.
 enum class Placement { append, insertAfterCurrent, replaceDocument };
 
@@ -21,6 +21,6 @@ Placement PlacementOf(const QComboBox& box);
 
 // Puts `lines` into the document as one step of undo named `text`; the first of them shown.
 // Nothing happens for no lines.
-void AddComposedFrames(TForm1& form, const std::vector<std::string>& lines, Placement placement, const QString& text);
+void AddComposedFrames(Editing& editing, const std::vector<std::string>& lines, Placement placement, const QString& text);
 
 } // namespace nightglow::editor

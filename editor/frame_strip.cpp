@@ -1,6 +1,6 @@
 #include "editor/frame_strip.h"
 
-#include "core/frame_codec.h"
+#include "core/looks.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -18,8 +18,7 @@ namespace nightglow::editor {
 namespace {
 
 // Black rings, as playback shows frames: the thumbnail is the picture, not the editing grid.
-constexpr DecodeSettings kThumbnailDecoding{0, 0, true};
-constexpr Box kLights = LightsRect(kThumbnailDecoding);
+constexpr Box kLights = LightsRect(kLentLook.decoding);
 constexpr int kThumbnailWidth = (kLights.x2 - kLights.x1 + kThumbnailScale - 1) / kThumbnailScale;
 constexpr int kThumbnailHeight = (kLights.y2 - kLights.y1 + kThumbnailScale - 1) / kThumbnailScale;
 constexpr int kMargin = 3;
@@ -30,11 +29,7 @@ const QString kRowsMimeType = QStringLiteral("application/x-nightglow-frame-rows
 // Decoding needs a surface; the gaps between the lights stay black, as New leaves them.
 Canvas& ScratchCanvas()
 {
-    static Canvas canvas = [] {
-        Canvas blank(kGridMinWidth, kGridMinHeight);
-        DrawBlankGrid(blank, blank.Width(), blank.Height());
-        return blank;
-    }();
+    static Canvas canvas = LookCanvas(kLentLook);
     return canvas;
 }
 
@@ -70,8 +65,7 @@ public:
 QImage FrameThumbnail(std::string_view line)
 {
     Canvas& canvas = ScratchCanvas();
-    TColor colour = clBlack;
-    restore_picture(canvas, line, kThumbnailDecoding, colour);
+    DrawFrame(canvas, kLentLook, line);
 
     QImage thumbnail(kThumbnailWidth, kThumbnailHeight, QImage::Format_RGB32);
     const std::uint32_t* bits = canvas.Bits();

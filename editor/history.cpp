@@ -1,13 +1,10 @@
 #include "editor/history.h"
 
+#include "core/frame_codec.h"
 #include "core/grid.h"
-#include "editor/main_window.h"
-
-#include <QLabel>
+#include "editor/document.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 namespace nightglow::editor {
 
@@ -21,10 +18,8 @@ void PictureState::DrawGrid(Canvas& canvas, TColor border, const std::vector<TCo
     canvas.Brush.Color = clBlack;
     canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
     for (std::size_t p = 0; p < kCellOrder.size(); ++p) {
-        const Cell& cell = kCellOrder[p];
         canvas.Pen.Color = rings[p];
-        canvas.Brush.Color = fills[p];
-        canvas.Ellipse(cell.x, cell.y, cell.x + kCellSize, cell.y + kCellSize);
+        DrawLight(canvas, kCellOrder[p], fills[p]);
     }
 }
 
@@ -37,7 +32,7 @@ PictureState PictureState::Capture(const Canvas& canvas)
     state.fills_.reserve(kCellOrder.size());
     state.rings_.reserve(kCellOrder.size());
     for (const Cell& cell : kCellOrder) {
-        state.fills_.push_back(canvas.Pixels(cell.x + kSampleOffset, cell.y + kSampleOffset));
+        state.fills_.push_back(LightColour(canvas, cell));
         state.rings_.push_back(canvas.Pixels(cell.x + kSampleOffset, cell.y));
     }
     Canvas drawn(state.width_, state.height_);
@@ -104,8 +99,6 @@ ReorderChange::ReorderChange(std::vector<int> order) : order_(std::move(order)),
         inverse_.at(static_cast<std::size_t>(order_[i])) = static_cast<int>(i);
 }
 
-// The marks hold a bit for each grid letter: each line starts a word of its own, 64 letters
-// to a word (13 words for 820 letters).
 void ReplaceLetterChange::Redo(FrameList& frames)
 {
     if (marked_) {
@@ -113,36 +106,11 @@ void ReplaceLetterChange::Redo(FrameList& frames)
         return;
     }
     marked_ = true;
-    marks_.reserve(static_cast<std::size_t>(frames.Count()) * ((kGridCells + 63) / 64));
+    marks_.reserve(static_cast<std::size_t>(frames.Count()) * MarkWords(kGridCells));
     frames.ForEachLineInPlace([&](std::span<char> line) {
-        line = line.first(std::min<std::size_t>(line.size(), kGridCells));
-        for (std::size_t at = 0; at < line.size(); at += 64) {
-            const std::span<char> part = line.subspan(at, std::min<std::size_t>(64, line.size() - at));
-            marks_.push_back(0);
-            std::uint64_t& word = marks_.back();
-            std::size_t i = 0;
-            static_assert(std::endian::native == std::endian::little, "letter i is byte i of a load");
-            // Eight letters at a time: a byte is 0x80 where the letter equals `from`, exactly
-            // (no borrow crosses bytes), and its bits gather into one byte of the word.
-            constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-            const std::uint64_t from = 0x0101010101010101ull * static_cast<unsigned char>(from_);
-            const std::uint64_t flip = 0x0101010101010101ull * static_cast<unsigned char>(from_ ^ to_);
-            for (; i + 8 <= part.size(); i += 8) {
-                std::uint64_t eight;
-                std::memcpy(&eight, part.data() + i, 8);
-                const std::uint64_t x = eight ^ from;
-                const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7); // 0x80 at each hit
-                const std::uint64_t ones = zero >> 7;
-                eight ^= flip & (ones * 0xFF);
-                std::memcpy(part.data() + i, &eight, 8);
-                word |= ((ones * 0x0102040810204080ull) >> 56) << i;
-            }
-            for (; i < part.size(); ++i) {
-                const bool hit = part[i] == from_;
-                part[i] = hit ? to_ : part[i];
-                word |= std::uint64_t{hit} << i;
-            }
-        }
+        const std::size_t at = marks_.size();
+        marks_.resize(at + MarkWords(line.size()));
+        ReplaceLetter(line, from_, to_, std::span(marks_).subspan(at));
     });
 }
 
@@ -153,12 +121,10 @@ void ReplaceLetterChange::Undo(FrameList& frames)
 
 void ReplaceLetterChange::Put(FrameList& frames, char letter) const
 {
-    std::size_t word = 0;
+    std::size_t at = 0;
     frames.ForEachLineInPlace([&](std::span<char> line) {
-        const std::size_t cells = std::min<std::size_t>(line.size(), kGridCells);
-        for (std::size_t at = 0; at < cells; at += 64)
-            for (std::uint64_t bits = marks_[word++]; bits != 0; bits &= bits - 1)
-                line[at + static_cast<std::size_t>(std::countr_zero(bits))] = letter;
+        PutLetter(line, std::span(marks_).subspan(at), letter);
+        at += MarkWords(line.size());
     });
 }
 
@@ -168,8 +134,8 @@ namespace {
 
 class Step : public QUndoCommand {
 public:
-    Step(History& history, const QString& text, std::unique_ptr<FrameChange> change, WindowState before,
-         WindowState after)
+    Step(History& history, const QString& text, std::unique_ptr<FrameChange> change, DocumentState before,
+         DocumentState after)
         : QUndoCommand(text)
         , history_(history)
         , change_(std::move(change))
@@ -187,7 +153,7 @@ public:
     {
         if (change_)
             change_->Undo(history_.Frames());
-        history_.Restore(before_, after_);
+        history_.Restore(before_);
     }
     void redo() override
     {
@@ -197,7 +163,7 @@ public:
         }
         if (change_)
             change_->Redo(history_.Frames());
-        history_.Restore(after_, before_);
+        history_.Restore(after_);
     }
 
     bool Dropped() const { return dropped_; }
@@ -214,7 +180,7 @@ public:
 private:
     History& history_;
     std::unique_ptr<FrameChange> change_;
-    WindowState before_, after_;
+    DocumentState before_, after_;
     std::size_t bytes_ = 0;
     bool done_ = true;
     bool dropped_ = false;
@@ -229,7 +195,7 @@ const Step* StepAt(const QUndoStack& stack, int index)
 
 // --- The history ------------------------------------------------------------------------------
 
-History::History(TForm1& form) : form_(form)
+History::History(Document& document) : document_(document)
 {
     stack_.setUndoLimit(kStepLimit);
 }
@@ -241,7 +207,7 @@ History::~History()
 
 FrameList& History::Frames()
 {
-    return form_.frames_;
+    return document_.Frames();
 }
 
 bool History::CanUndo() const
@@ -281,28 +247,26 @@ void History::Account(std::ptrdiff_t bytes)
     bytes_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(bytes_) + bytes);
 }
 
-WindowState History::Capture()
+DocumentState History::Capture()
 {
-    auto picture = std::make_shared<const PictureState>(PictureState::Capture(form_.Image2->canvas()));
+    auto picture = std::make_shared<const PictureState>(PictureState::Capture(document_.Picture()));
     if (lastPicture_ && *lastPicture_ == *picture)
         picture = lastPicture_;
     lastPicture_ = picture;
-    return {picture, form_.Label1->text(), form_.Image2->canvas().Pen.Color, form_.carried_};
+    return {picture, document_.FrameNumber(), document_.Outline(), document_.Carried()};
 }
 
-void History::Restore(const WindowState& state, const WindowState&)
+void History::Restore(const DocumentState& state)
 {
-    Canvas& grid = form_.Image2->canvas();
-    state.picture->Restore(grid);
-    grid.Pen.Color = state.outline;
-    form_.Image2->changed();
-    form_.Label1->setText(state.label);
-    form_.carried_ = state.carried;
+    state.picture->Restore(document_.Picture());
+    document_.SetOutline(state.outline);
+    document_.PictureChanged();
+    document_.SetCarried(state.carried);
     lastPicture_ = state.picture;
-    emit form_.frameNumberChanged(); // the strip follows the number as after any command
+    document_.SetFrameNumber(state.frameNumber); // the strip follows the number as after any command
 }
 
-void History::Push(const QString& text, std::unique_ptr<FrameChange> change, WindowState before, WindowState after)
+void History::Push(const QString& text, std::unique_ptr<FrameChange> change, DocumentState before, DocumentState after)
 {
     stack_.push(new Step(*this, text, std::move(change), std::move(before), std::move(after)));
     Trim();
@@ -321,9 +285,10 @@ void History::Trim()
 
 namespace {
 
-bool SameWindow(const WindowState& a, const WindowState& b)
+bool SameState(const DocumentState& a, const DocumentState& b)
 {
-    return *a.picture == *b.picture && a.label == b.label && a.outline == b.outline && a.carried == b.carried;
+    return *a.picture == *b.picture && a.frameNumber == b.frameNumber && a.outline == b.outline
+        && a.carried == b.carried;
 }
 
 } // namespace
@@ -337,11 +302,11 @@ void History::Record(const QString& text, int at, int count, const std::function
     FrameList held = frames.Copy(at, count);
     const int countBefore = frames.Count();
     const std::uint64_t revision = frames.Revision();
-    WindowState before = Capture();
+    DocumentState before = Capture();
     auto keep = [&] {
         const bool listChanged = frames.Revision() != revision;
-        WindowState after = Capture();
-        if (!listChanged && SameWindow(before, after))
+        DocumentState after = Capture();
+        if (!listChanged && SameState(before, after))
             return;
         const int inList = count + frames.Count() - countBefore;
         Push(text, listChanged ? std::make_unique<SpliceChange>(at, inList, std::move(held)) : nullptr,
@@ -364,13 +329,13 @@ void History::RecordDocument(const QString& text, const std::function<void()>& c
     FrameList held;
     frames.SwapRange(0, frames.Count(), held);
     const std::uint64_t revision = frames.Revision();
-    WindowState before = Capture();
+    DocumentState before = Capture();
     auto keep = [&] {
         const bool touched = frames.Revision() != revision;
         if (!touched) // the document goes back as it was
             frames.SwapRange(0, 0, held);
-        WindowState after = Capture();
-        if (!touched && SameWindow(before, after))
+        DocumentState after = Capture();
+        if (!touched && SameState(before, after))
             return;
         Push(text, touched ? std::make_unique<SpliceChange>(0, frames.Count(), std::move(held)) : nullptr,
              std::move(before), std::move(after));
@@ -390,27 +355,27 @@ void History::RecordDocument(const QString& text, const std::function<void()>& c
 void History::Apply(const QString& text, std::unique_ptr<FrameChange> change, int frameNumber, bool show)
 {
     EndStroke();
-    WindowState before = Capture();
+    DocumentState before = Capture();
     change->Redo(Frames());
-    form_.SetFrameNumber(frameNumber);
+    document_.SetFrameNumber(frameNumber);
     if (show && frameNumber >= 1 && frameNumber <= Frames().Count())
-        form_.ShowFrame(frameNumber);
+        document_.ShowFrame(frameNumber);
     Push(text, std::move(change), std::move(before), Capture());
 }
 
 void History::BeginStroke()
 {
     EndStroke();
-    stroke_ = std::make_unique<WindowState>(Capture());
+    stroke_ = std::make_unique<DocumentState>(Capture());
 }
 
 void History::EndStroke()
 {
     if (!stroke_)
         return;
-    WindowState before = std::move(*stroke_);
+    DocumentState before = std::move(*stroke_);
     stroke_.reset();
-    WindowState after = Capture();
+    DocumentState after = Capture();
     if (*before.picture != *after.picture)
         Push(tr("Paint"), nullptr, std::move(before), std::move(after));
 }

@@ -15,7 +15,7 @@
 
 namespace nightglow::editor {
 
-class TForm1;
+class Document;
 
 // The picture on the grid image, kept small: the colour of every light, its ring and the
 // image's outline, plus the pixels where the canvas differs from the grid drawn from those
@@ -45,11 +45,11 @@ private:
     std::vector<Run> residual_;
 };
 
-// What a step brings back besides the frame list: the picture, the frame number (Label1's
-// text), the outline colour and the carried colour.
-struct WindowState {
+// What a step brings back besides the frame list: the picture, the frame number, the outline
+// colour and the carried colour.
+struct DocumentState {
     std::shared_ptr<const PictureState> picture;
-    QString label;
+    int frameNumber = 0;
     TColor outline = clSilver;
     TColor carried = clBlack;
 };
@@ -121,7 +121,7 @@ private:
 };
 
 // The editor's undo history, on Qt's QUndoStack. Every step keeps what it changed and the
-// window's state before and after it. Steps beyond the memory bound give up their contents,
+// document's state before and after it. Steps beyond the memory bound give up their contents,
 // oldest first, and can no longer be undone; the newest step is always kept whole.
 class History : public QObject {
     Q_OBJECT
@@ -129,7 +129,7 @@ public:
     static constexpr std::size_t kByteLimit = std::size_t{64} << 20;
     static constexpr int kStepLimit = 100000;
 
-    explicit History(TForm1& form);
+    explicit History(Document& document);
     ~History() override;
 
     QUndoStack& Stack() { return stack_; }
@@ -142,7 +142,7 @@ public:
     void SetByteLimit(std::size_t bytes) { byteLimit_ = bytes; }
     int UndoableSteps() const; // steps that undo can still take back
 
-    // Runs `change` (one of the window's handlers) and keeps what it did as one step. It may
+    // Runs `change` (a handler or a command) and keeps what it did as one step. It may
     // replace `count` lines from `at` (clamped to the list) by any number of lines. Nothing
     // changed: no step. When `change` raises, the error goes on to the caller and no step is
     // kept unless the list had already changed (the document is then not lost).
@@ -150,18 +150,17 @@ public:
     // The same for a change that may replace the whole document (New, Open): the old lines
     // go to the step without being copied.
     void RecordDocument(const QString& text, const std::function<void()>& change);
-    // Makes `change` to the frame list, sets Label1 to `frameNumber` and shows that frame
+    // Makes `change` to the frame list, sets the frame number to `frameNumber` and shows that frame
     // (when it exists and `show`), and keeps it all as one step.
     void Apply(const QString& text, std::unique_ptr<FrameChange> change, int frameNumber, bool show = true);
 
     // A paint stroke: one step from the press to the release.
     void BeginStroke();
     void EndStroke();
-    bool InStroke() const { return stroke_ != nullptr; }
 
     // Used by the steps.
-    WindowState Capture();
-    void Restore(const WindowState& state, const WindowState& other);
+    DocumentState Capture();
+    void Restore(const DocumentState& state);
     void Account(std::ptrdiff_t bytes);
     FrameList& Frames();
 
@@ -169,15 +168,15 @@ signals:
     void changed(); // after every push, undo or redo
 
 private:
-    void Push(const QString& text, std::unique_ptr<FrameChange> change, WindowState before, WindowState after);
+    void Push(const QString& text, std::unique_ptr<FrameChange> change, DocumentState before, DocumentState after);
     void Trim();
 
-    TForm1& form_;
+    Document& document_;
     QUndoStack stack_;
     std::size_t bytes_ = 0;
     std::size_t byteLimit_ = kByteLimit;
     std::shared_ptr<const PictureState> lastPicture_; // shared with the newest step
-    std::unique_ptr<WindowState> stroke_;             // state at the press of an open stroke
+    std::unique_ptr<DocumentState> stroke_;           // state at the press of an open stroke
 };
 
 } // namespace nightglow::editor

@@ -1,13 +1,15 @@
 #include "editor/import_command.h"
 
-#include "editor/main_window.h"
 #include "platform/dialogs.h"
+#include "platform/guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QSpinBox>
 
@@ -59,28 +61,49 @@ Placement ImportDialog::Place() const
     return PlacementOf(*Where);
 }
 
-void AskAndImport(TForm1& form)
+void AskAndImport(Editing& editing)
 {
     static QString lastPath; // offered again, as the scene dialogs do
-    const std::optional<QString> path = platform::CurrentDialogs().OpenPicture(&form, lastPath);
+    const std::optional<QString> path = platform::CurrentDialogs().OpenPicture(editing.window, lastPath);
     if (!path)
         return;
     lastPath = *path;
-    AskOptionsAndImport(form, *path);
+    AskOptionsAndImport(editing, *path);
 }
 
-void AskOptionsAndImport(TForm1& form, const QString& path)
+void AskOptionsAndImport(Editing& editing, const QString& path)
 {
-    ImportDialog dialog(path, &form);
+    ImportDialog dialog(path, editing.window);
     if (dialog.exec() == QDialog::Accepted)
-        ImportInto(form, path, dialog.Options(), dialog.Place());
+        ImportInto(editing, path, dialog.Options(), dialog.Place());
 }
 
-bool ImportInto(TForm1& form, const QString& path, const compose::ImportOptions& options, Placement placement,
+bool PictureDropEvent(Editing& editing, QEvent* event)
+{
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (drag->mimeData()->hasUrls() && drag->mimeData()->urls().constFirst().isLocalFile()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() != QEvent::Drop)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!drop->mimeData()->hasUrls() || !drop->mimeData()->urls().constFirst().isLocalFile())
+        return false;
+    drop->acceptProposedAction();
+    const QString path = drop->mimeData()->urls().constFirst().toLocalFile();
+    platform::Guard(editing.window, [&] { AskOptionsAndImport(editing, path); });
+    return true;
+}
+
+bool ImportInto(Editing& editing, const QString& path, const compose::ImportOptions& options, Placement placement,
                 std::chrono::milliseconds showAfter)
 {
     QProgressDialog progress(QStringLiteral("Importing %1…").arg(QFileInfo(path).fileName()), QStringLiteral("Cancel"),
-                             0, 0, &form);
+                             0, 0, editing.window);
     progress.setObjectName(QStringLiteral("ImportProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(static_cast<int>(showAfter.count()));
@@ -94,7 +117,7 @@ bool ImportInto(TForm1& form, const QString& path, const compose::ImportOptions&
     progress.reset();
     if (!frames)
         return false;
-    AddComposedFrames(form, *frames, placement, QStringLiteral("Import"));
+    AddComposedFrames(editing, *frames, placement, QStringLiteral("Import"));
     return true;
 }
 

@@ -10,11 +10,10 @@
 
 class QCheckBox;
 class QComboBox;
+class QEvent;
 class QSpinBox;
 
 namespace nightglow::editor {
-
-class TForm1;
 
 // How a picture is imported: fit, dithering, frame rate and where its frames go.
 class ImportDialog : public QDialog {
@@ -32,14 +31,17 @@ public:
 };
 
 // File > "Import…": asks for a picture, then how to import it.
-void AskAndImport(TForm1& form);
+void AskAndImport(Editing& editing);
 // A picture dropped on the grid: asks how to import it.
-void AskOptionsAndImport(TForm1& form, const QString& path);
+void AskOptionsAndImport(Editing& editing, const QString& path);
+// A picture file dragged over the grid image is taken; dropped, it asks how to import it and
+// imports it, an error shown in the error box. True when the event was taken.
+bool PictureDropEvent(Editing& editing, QEvent* event);
 // Reads the picture with a progress dialog that can stop it and puts its frames into the
 // document as one step of undo. A picture that cannot be read raises Error with the reader's
 // message; stopped or failed, the document stays as it was. True when frames were added.
 // The progress dialog shows once the import looks like taking longer than `showAfter`.
-bool ImportInto(TForm1& form, const QString& path, const compose::ImportOptions& options, Placement placement,
+bool ImportInto(Editing& editing, const QString& path, const compose::ImportOptions& options, Placement placement,
                 std::chrono::milliseconds showAfter = std::chrono::milliseconds(500));
 
 } // namespace nightglow::editor

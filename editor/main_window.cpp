@@ -2,8 +2,11 @@
 
 #include "core/frame_codec.h"
 #include "editor/about_box.h"
+#include "editor/edit_commands.h"
 #include "editor/form_sizer.h"
 #include "editor/history.h"
+#include "editor/import_command.h"
+#include "editor/picture_commands.h"
 #include "editor/toolbar_glyphs.h"
 #include "editor/unsaved_work.h"
 #include "platform/guard.h"
@@ -16,12 +19,14 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <array>
+#include <map>
 
 namespace nightglow::editor {
 
@@ -95,9 +100,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
 
-    history_ = std::make_unique<History>(*this);
-    BuildMenu();
-    BuildCommandMenus();
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    KeepDesktopFace(menuBar());
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -110,6 +114,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Image2 = new platform::TImage(client);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    document_ = std::make_unique<Document>(*Image2);
+    history_ = std::make_unique<History>(*document_);
+    editing_ = std::make_unique<Editing>(Editing{*document_, *history_, this});
+    BuildCommands();
     layout->addWidget(Image2, 1);
     connect(Image2, &platform::TImage::mouseDown, this, [this](Qt::MouseButton button, int x, int y) {
         // A press opens a stroke of drag painting: one step of undo until the release.
@@ -126,7 +134,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     BuildStatusBar(client);
     layout->addWidget(Panel1);
-    BuildComposeCommands();
+    // Pictures dropped on the grid are imported (the window filters all its events already).
+    Image2->setAcceptDrops(true);
     setCentralWidget(client);
 
     // The reference size; the window system chooses the position.
@@ -149,59 +158,101 @@ TForm1::~TForm1()
     qApp->removeEventFilter(this);
 }
 
-void TForm1::BuildMenu()
+void TForm1::BuildCommands()
 {
     QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    KeepDesktopFace(bar);
-
-    auto item = [this](QMenu* menu, const char* name, const char* caption, void (TForm1::*handler)()) {
-        QAction* action = menu->addAction(QString::fromLatin1(caption));
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, handler] { RunCommand(handler); });
-        return action;
+    const auto menu = [bar](const char* title, const char* name) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(title));
+        menu->setObjectName(QLatin1String(name));
+        return menu;
     };
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    New1 = item(file, "New1", "&New", &TForm1::New1Click);
-    Open1 = item(file, "Open1", "&Open", &TForm1::Open1Click);
-    SaveAs1 = item(file, "SaveAs1", "&Save As", &TForm1::SaveAs1Click);
-    About1 = item(file, "About1", "&About..", &TForm1::About1Click);
-    QMenu* functions = bar->addMenu(QStringLiteral("Functions"));
-    Add1 = item(functions, "Add1", "&Add", &TForm1::Add1Click);
-    Update1 = item(functions, "Update1", "&Update", &TForm1::UpdateClick);
-}
+    const std::map<Menu, QMenu*> menus{
+        {Menu::file, menu("&File", "")},         {Menu::functions, menu("Functions", "")},
+        {Menu::edit, menu("&Edit", "EditMenu")}, {Menu::picture, menu("&Picture", "PictureMenu")},
+        {Menu::view, menu("&View", "View1")},    {Menu::tools, menu("&Tools", "ToolsMenu")},
+    };
+    EditMenu = menus.at(Menu::edit);
+    PictureMenu = menus.at(Menu::picture);
+    ToolsMenu = menus.at(Menu::tools);
 
-QToolButton* TForm1::AddSpeedButton(int x, const char* name, const char* hint, const char* themeIcon,
-                                    void (TForm1::*handler)())
-{
-    auto* button = new QToolButton(Panel2);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(x, kButtonTop, kButtonSize, kButtonSize);
-    button->setIcon(ToolbarGlyph(QLatin1String(themeIcon)));
-    button->setIconSize(QSize(16, 16));
-    button->setToolTip(QLatin1String(hint));
-    // Speed buttons never take the keyboard focus.
-    button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QToolButton::clicked, this, [this, handler] { RunCommand(handler); });
-    return button;
+    const auto menuOf = [menus](Menu which) {
+        const auto found = menus.find(which);
+        return found == menus.end() ? nullptr : found->second;
+    };
+    commands_ = std::make_unique<CommandActions>(*editing_, menuOf, [this] { RefreshStatus(); });
+    editing_->commands = commands_.get();
+    commands_->Add(WindowCommands());
+    commands_->Add(EditCommands());
+    commands_->Add(PictureCommands());
+    commands_->Add(ViewCommands());
+
+    const auto action = [this](const char* name) { return commands_->Action(name); };
+    New1 = action("New1");
+    Open1 = action("Open1");
+    SaveAs1 = action("SaveAs1");
+    Import1 = action("Import1");
+    About1 = action("About1");
+    Add1 = action("Add1");
+    Update1 = action("Update1");
+    TextBanner1 = action("TextBanner1");
+    Undo1 = action("Undo1");
+    Redo1 = action("Redo1");
+    CutFrames1 = action("CutFrames1");
+    CopyFrames1 = action("CopyFrames1");
+    PasteFrames1 = action("PasteFrames1");
+    InsertFrame1 = action("InsertFrame1");
+    DuplicateFrames1 = action("DuplicateFrames1");
+    DeleteFrames1 = action("DeleteFrames1");
+    MoveEarlier1 = action("MoveEarlier1");
+    MoveLater1 = action("MoveLater1");
+    ReverseFrames1 = action("ReverseFrames1");
+    FrameStrip1 = action("FrameStrip1");
+    ZoomIn1 = action("ZoomIn1");
+    ZoomOut1 = action("ZoomOut1");
+    ActualSize1 = action("ActualSize1");
+    OnionSkin1 = action("OnionSkin1");
+    BuildUnsavedWork(menus.at(Menu::file));
+    connect(history_.get(), &History::changed, this, &TForm1::RefreshStatus);
 }
 
 void TForm1::BuildToolbar(QWidget* client)
 {
     Panel2 = MakePanel(client, "Panel2", QFrame::Box, QFrame::Plain);
     Panel2->setFixedHeight(kToolbarHeight);
-    SpeedButton10 = AddSpeedButton(4, "SpeedButton10", "New", "document-new", &TForm1::New1Click);
-    SpeedButton8 = AddSpeedButton(27, "SpeedButton8", "Open", "document-open", &TForm1::Open1Click);
-    SpeedButton9 = AddSpeedButton(50, "SpeedButton9", "Save", "document-save", &TForm1::SaveAs1Click);
-    SpeedButton3 = AddSpeedButton(88, "SpeedButton3", "Add", "list-add", &TForm1::Add1Click);
-    Update = AddSpeedButton(111, "Update", "Update", "view-refresh", &TForm1::UpdateClick);
-    SpeedButton11 = AddSpeedButton(134, "SpeedButton11", "Delete", "edit-delete", &TForm1::SpeedButton11Click);
-    SpeedButton4 = AddSpeedButton(168, "SpeedButton4", "First", "go-first", &TForm1::SpeedButton4Click);
-    SpeedButton1 = AddSpeedButton(191, "SpeedButton1", "Previous", "go-previous", &TForm1::SpeedButton1Click);
-    SpeedButton2 = AddSpeedButton(214, "SpeedButton2", "Next", "go-next", &TForm1::SpeedButton2Click);
-    SpeedButton7 = AddSpeedButton(237, "SpeedButton7", "Last", "go-last", &TForm1::SpeedButton7Click);
-    SpeedButton5 = AddSpeedButton(272, "SpeedButton5", "Play", "media-playback-start", &TForm1::SpeedButton5Click);
-    SpeedButton6 = AddSpeedButton(295, "SpeedButton6", "Stop", "media-playback-stop", &TForm1::SpeedButton6Click);
+    struct Button {
+        QToolButton*& button;
+        int x;
+        const char* name;
+        const char* hint;
+        const char* themeIcon;
+        const char* command;
+    };
+    const Button buttons[] = {
+        {SpeedButton10, 4, "SpeedButton10", "New", "document-new", "New1"},
+        {SpeedButton8, 27, "SpeedButton8", "Open", "document-open", "Open1"},
+        {SpeedButton9, 50, "SpeedButton9", "Save", "document-save", "SaveAs1"},
+        {SpeedButton3, 88, "SpeedButton3", "Add", "list-add", "Add1"},
+        {Update, 111, "Update", "Update", "view-refresh", "Update1"},
+        {SpeedButton11, 134, "SpeedButton11", "Delete", "edit-delete", "Delete"},
+        {SpeedButton4, 168, "SpeedButton4", "First", "go-first", "FirstKey"},
+        {SpeedButton1, 191, "SpeedButton1", "Previous", "go-previous", "PreviousKey"},
+        {SpeedButton2, 214, "SpeedButton2", "Next", "go-next", "NextKey"},
+        {SpeedButton7, 237, "SpeedButton7", "Last", "go-last", "LastKey"},
+        {SpeedButton5, 272, "SpeedButton5", "Play", "media-playback-start", "Play"},
+        {SpeedButton6, 295, "SpeedButton6", "Stop", "media-playback-stop", "Stop"},
+    };
+    for (const Button& b : buttons) {
+        auto* button = new QToolButton(Panel2);
+        button->setObjectName(QLatin1String(b.name));
+        button->setGeometry(b.x, kButtonTop, kButtonSize, kButtonSize);
+        button->setIcon(ToolbarGlyph(QLatin1String(b.themeIcon)));
+        button->setIconSize(QSize(16, 16));
+        button->setToolTip(QLatin1String(b.hint));
+        // Speed buttons never take the keyboard focus.
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, [this, command = b.command] { commands_->Run(command); });
+        b.button = button;
+    }
 }
 
 void TForm1::BuildStatusBar(QWidget* client)
@@ -232,7 +283,19 @@ void TForm1::BuildStatusBar(QWidget* client)
     Label1 = new QLabel(Panel5);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(37, 2, 38, 13);
-    BuildStatusBarAdditions();
+    FrameCountLabel = new QLabel(Panel1);
+    FrameCountLabel->setObjectName(QStringLiteral("FrameCountLabel"));
+    FrameCountLabel->setGeometry(291, 3, 70, 17);
+    CellLabel = new QLabel(Panel1);
+    CellLabel->setObjectName(QStringLiteral("CellLabel"));
+    CellLabel->setGeometry(365, 3, 150, 17);
+    Image2->setMouseTracking(true);
+    ShowUnsavedWorkNotice();
+    // The label shows the frame number at every step.
+    connect(document_.get(), &Document::frameNumberChanged, Label1,
+            [this](int number) { Label1->setText(QString::number(number)); });
+    connect(document_.get(), &Document::framesChanged, this, &TForm1::RefreshStatus);
+    RefreshStatus();
 }
 
 // --- Window events ------------------------------------------------------------------------
@@ -268,8 +331,10 @@ void TForm1::StartUpUnactivated()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Image2 && PictureDropEvent(event))
+    if (watched == Image2 && PictureDropEvent(*editing_, event)) {
+        RefreshStatus();
         return true;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
@@ -281,7 +346,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         return false;
     // The press is eaten too, so a button with the focus is not clicked as well.
     if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
-        RunKey(key->key());
+        commands_->Run("SpaceKey");
     return true;
 }
 
@@ -296,7 +361,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::FormCreate()
 {
-    frames_.Clear();
+    document_->Frames().Clear();
 }
 
 void TForm1::FormActivate()
@@ -304,7 +369,7 @@ void TForm1::FormActivate()
     Canvas& strip = Image1->canvas();
     strip.Pen.Style = TPenStyle::psClear;
     strip.Brush.Color = clSilver;
-    strip.FloodFill(5, 5, currentColour_, TFillStyle::fsBorder);
+    strip.FloodFill(5, 5, document_->CurrentColour(), TFillStyle::fsBorder);
     for (const Swatch& swatch : kSwatches) {
         strip.Brush.Color = swatch.color;
         strip.Rectangle(swatch.x1, swatch.y1, swatch.x2, swatch.y2);
@@ -329,11 +394,11 @@ void TForm1::FormKeyUp(int key)
 
 void TForm1::New1Click()
 {
-    DrawBlankGrid(Image2->canvas(), Image2->canvasWidth(), Image2->canvasHeight());
-    Image2->changed();
-    frames_.Clear();
-    SetFrameNumber(1);
-    currentColour_ = clYellow;
+    DrawBlankGrid(document_->Picture(), Image2->canvasWidth(), Image2->canvasHeight());
+    document_->PictureChanged();
+    document_->Frames().Clear();
+    document_->SetFrameNumber(1);
+    document_->SetCurrentColour(clYellow);
     RepaintSwatch();
 }
 
@@ -347,27 +412,20 @@ void TForm1::Open1Click()
 void TForm1::OpenScene(const std::string& path)
 {
     // One step of undo; the scene read counts as kept until the frames change.
-    history_->RecordDocument(QStringLiteral("Open"), [&] { LoadScene(path); });
-    MarkSaved();
-}
-
-void TForm1::LoadScene(const std::string& path)
-{
-    // LoadFromFile replaces the list only once the file is read: a failed Open keeps the document.
-    frames_.LoadFromFile(path);
-    if (frames_.Count() > 0)
-        SpeedButton4Click();
+    history_->RecordDocument(QStringLiteral("Open"), [&] { document_->LoadScene(path); });
+    document_->MarkSaved(path);
 }
 
 void TForm1::SaveAs1Click()
 {
-    if (frames_.Count() == 0) {
+    if (document_->Frames().Count() == 0) {
         platform::ShowInformation(this, QStringLiteral("There is nothing to save."));
         return;
     }
     if (!SaveDialog1.Execute(this))
         return;
-    frames_.SaveToFile(SaveDialog1.FileNameBytes());
+    document_->Frames().SaveToFile(SaveDialog1.FileNameBytes());
+    document_->MarkSaved(SaveDialog1.FileNameBytes());
 }
 
 void TForm1::About1Click()
@@ -387,147 +445,132 @@ void TForm1::Image2MouseDown(Qt::MouseButton button, int x, int y)
     const std::optional<Box> box = LightBoxNear(x, y);
     if (!box)
         return;
-    Canvas& grid = Image2->canvas();
+    Canvas& grid = document_->Picture();
     if (button == Qt::LeftButton)
-        grid.Brush.Color = currentColour_;
+        grid.Brush.Color = document_->CurrentColour();
     else if (button == Qt::RightButton)
         grid.Brush.Color = clBlack;
     else
         return;
     grid.Ellipse(box->x1, box->y1, box->x2, box->y2);
-    Image2->changed();
+    document_->PictureChanged();
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton, int x, int y)
 {
-    currentColour_ = Image1->canvas().Pixels(x, y);
+    document_->SetCurrentColour(Image1->canvas().Pixels(x, y));
     RepaintSwatch();
 }
 
 void TForm1::RepaintSwatch()
 {
     Canvas& swatch = Image3->canvas();
-    swatch.Brush.Color = currentColour_;
-    swatch.FloodFill(5, 5, currentColour_, TFillStyle::fsBorder);
+    swatch.Brush.Color = document_->CurrentColour();
+    swatch.FloodFill(5, 5, document_->CurrentColour(), TFillStyle::fsBorder);
     Image3->changed();
 }
 
 // --- Frames -------------------------------------------------------------------------------
 
-int TForm1::FrameNumber() const
-{
-    return Label1->text().toInt();
-}
-
-void TForm1::SetFrameNumber(int number)
-{
-    Label1->setText(QString::number(number));
-    emit frameNumberChanged();
-}
-
-void TForm1::restore_picture(std::string_view line)
-{
-    nightglow::restore_picture(Image2->canvas(), line, kEditorLook.decoding, carried_);
-    Image2->changed();
-}
-
-void TForm1::ShowFrame(int number)
-{
-    restore_picture(frames_.Get(number - 1));
-}
-
 void TForm1::SpeedButton4Click()
 {
-    SetFrameNumber(1);
-    if (frames_.Count() == 0)
+    document_->SetFrameNumber(1);
+    if (document_->Frames().Count() == 0)
         return;
-    ShowFrame(FrameNumber());
+    document_->ShowFrame(document_->FrameNumber());
 }
 
 void TForm1::SpeedButton1Click()
 {
-    const int n = FrameNumber();
+    const int n = document_->FrameNumber();
     if (n == 1)
         return;
-    SetFrameNumber(n - 1);
-    ShowFrame(FrameNumber());
+    document_->SetFrameNumber(n - 1);
+    document_->ShowFrame(document_->FrameNumber());
 }
 
 void TForm1::SpeedButton2Click()
 {
-    const int n = FrameNumber();
-    if (n > frames_.Count() - 1)
+    const int n = document_->FrameNumber();
+    if (n > document_->Frames().Count() - 1)
         return;
-    SetFrameNumber(n + 1);
-    ShowFrame(FrameNumber());
+    document_->SetFrameNumber(n + 1);
+    document_->ShowFrame(document_->FrameNumber());
 }
 
 void TForm1::SpeedButton7Click()
 {
-    if (frames_.Count() == 0)
+    if (document_->Frames().Count() == 0)
         return;
-    ShowFrame(frames_.Count());
-    SetFrameNumber(frames_.Count());
+    document_->ShowFrame(document_->Frames().Count());
+    document_->SetFrameNumber(document_->Frames().Count());
 }
 
 void TForm1::Add1Click()
 {
-    frames_.Add(Format_Line(Image2->canvas(), carried_));
-    SetFrameNumber(frames_.Count());
+    document_->Frames().Add(document_->EncodePicture());
+    document_->SetFrameNumber(document_->Frames().Count());
 }
 
 void TForm1::UpdateClick()
 {
-    std::string line = Format_Line(Image2->canvas(), carried_);
-    const int n = FrameNumber();
-    frames_.Put(n - 1, std::move(line));
+    std::string line = document_->EncodePicture();
+    const int n = document_->FrameNumber();
+    document_->Frames().Put(n - 1, std::move(line));
 }
 
 void TForm1::SpeedButton11Click()
 {
-    if (frames_.Count() == 0)
+    if (document_->Frames().Count() == 0)
         return;
-    int i = FrameNumber() - 1;
-    frames_.Delete(i);
-    if (i == frames_.Count())
+    int i = document_->FrameNumber() - 1;
+    document_->Frames().Delete(i);
+    if (i == document_->Frames().Count())
         --i;
     if (i < 0) {
         New1Click();
         return;
     }
-    SetFrameNumber(i + 1);
-    ShowFrame(i + 1);
+    document_->SetFrameNumber(i + 1);
+    document_->ShowFrame(i + 1);
 }
 
 // --- Playback -----------------------------------------------------------------------------
 
 void TForm1::SpeedButton5Click()
 {
-    if (frames_.Count() == 0) {
+    if (document_->Frames().Count() == 0) {
         platform::ShowInformation(this, QStringLiteral("There is nothing to play."));
         return;
     }
-    Image2->canvas().Pen.Color = clBlack;
+    document_->SetOutline(clBlack);
     stop_ = false;
-    SetFrameNumber(1);
+    document_->SetFrameNumber(1);
     PlaySchedule schedule(pace_);
     // Every other handler, this one included, may run inside the pump and change the list,
     // the frame number or the flag: each step reads them afresh.
     do {
         QCoreApplication::processEvents();
-        ShowFrame(FrameNumber());
-        SetFrameNumber(NextFrame(FrameNumber() - 1, frames_.Count()) + 1);
+        document_->ShowFrame(document_->FrameNumber());
+        document_->SetFrameNumber(NextFrame(document_->FrameNumber() - 1, document_->Frames().Count()) + 1);
         // Until the next frame is due, in the pump; at once when the pace is "Fastest".
         schedule.WaitForNextFrame(stop_);
     } while (!stop_);
-    Image2->canvas().Pen.Color = clSilver;
-    SetFrameNumber(1);
-    ShowFrame(FrameNumber());
+    document_->SetOutline(clSilver);
+    document_->SetFrameNumber(1);
+    document_->ShowFrame(document_->FrameNumber());
 }
 
 void TForm1::SpeedButton6Click()
 {
     stop_ = true;
+}
+
+void TForm1::RefreshStatus()
+{
+    FrameCountLabel->setText(QStringLiteral("of %1").arg(document_->Frames().Count()));
+    Undo1->setEnabled(history_->CanUndo());
+    Redo1->setEnabled(history_->CanRedo());
 }
 
 } // namespace nightglow::editor

@@ -2,8 +2,9 @@
 
 #include "core/colors.h"
 #include "core/frame_list.h"
-#include "core/frame_ops.h"
 #include "core/looks.h"
+#include "editor/commands.h"
+#include "editor/document.h"
 #include "editor/play_pace.h"
 #include "platform/canvas_image.h"
 #include "platform/dialogs.h"
@@ -16,7 +17,6 @@
 #include <vector>
 
 class QAction;
-class QKeySequence;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -33,8 +33,8 @@ class TForm2;
 class TFormSizer;
 class UnsavedWork;
 
-// The editor's main window. It owns the document (the frame list) and everything the
-// commands share; the controls are public, as the window's layout names them.
+// The editor's main window: the view of the document and the wiring of its commands. The
+// specified handlers work on the document; the controls are public, as the layout names them.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -119,28 +119,22 @@ public:
     // the first frame shown, or the error raised with the document kept.
     void OpenScene(const std::string& path);
 
-    // Draws a frame line on the grid image with the canvas's outline colour.
-    void restore_picture(std::string_view line);
-
-    // Shows frame `number` as the navigation commands do: the label first, then the picture.
-    void GoToFrame(int number);
     void ShowFrameStrip(bool shown); // remembered
     void SetZoom(int factor);        // 1 … 4, the window growing to fit; remembered
     void SetOnionSkin(bool on);      // remembered
     PlayPace& Pace() { return pace_; }
-    int Zoom() const;
+    int Zoom() const { return Image2->zoom(); }
     bool OnionSkin() const { return onionSkin_; }
 
 signals:
-    // The frame number label changed; the frame list tells its listener itself.
-    void frameNumberChanged();
     // The start-up drawing of the first activation is done.
     void startedUp();
 
 public:
     // --- State for the other parts of the program and for tests ------------------------
-    const FrameList& Frames() const { return frames_; }
-    TColor CurrentColour() const { return currentColour_; }
+    Document& document() { return *document_; }
+    const FrameList& Frames() const { return document_->Frames(); }
+    TColor CurrentColour() const { return document_->CurrentColour(); }
     bool StopFlag() const { return stop_; }
     bool FirstActivationDone() const { return activated_; }
 
@@ -149,8 +143,9 @@ public:
     void Activated();
     void StartUpUnactivated(); // when the window is shown: the start-up even if never activated
 
-    // --- Making shows: added beside the window above (edit_commands.cpp, picture_commands.cpp,
-    // drag_painting.cpp, unsaved_work.cpp) ------------------------------------------------
+    // --- Making shows: added beside the window above (the menus' command tables in
+    // edit_commands.cpp, picture_commands.cpp, view_commands.cpp; drag_painting.cpp,
+    // unsaved_work.cpp) ---------------------------------------------------------------------
     QMenu* EditMenu = nullptr;
     QMenu* PictureMenu = nullptr;
     QAction* Undo1 = nullptr;
@@ -172,43 +167,9 @@ public:
     QLabel* CellLabel = nullptr;       // the light under the pointer, 1-based
 
     History& history() { return *history_; }
-
-    // An action of this window (in `menu`, or a key of the window when null) whose command runs
-    // through the error guard and then refreshes the status bar.
-    QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
-                        std::function<void()> run);
+    // The document, its history and this window, as the commands take them.
+    Editing& editing() { return *editing_; }
     void RefreshStatus(); // the frame count and the undo actions
-
-    // Runs a control's handler as a command: through the error guard, and recorded as one
-    // step of undo when it changes the document.
-    void RunCommand(void (TForm1::*handler)());
-
-    // Frame commands on a set of frames (0-based positions, any order); without one they act
-    // on the current frame. Each is one step of undo.
-    std::function<std::vector<int>()> frameSelection; // set by a view that selects frames
-    std::vector<int> SelectedFrames() const;
-    void CopyFrames(std::vector<int> frames) const;
-    void CutFrames(std::vector<int> frames);
-    void DeleteFrames(std::vector<int> frames);
-    void DuplicateFrames(std::vector<int> frames);
-    void MoveFrames(std::vector<int> frames, int by); // by −1: earlier, +1: later
-    void ReverseFrames(std::vector<int> frames);      // fewer than two: all frames
-    void InsertFrame();                               // the picture, before the current frame
-    void PasteFrames();                               // after the current frame
-
-    // Lines in, as one step: after frame `after` (0: before the first), the first of them shown.
-    void InsertFrames(int after, FrameList lines, const QString& text);
-    // The whole document, as Open does it, as one step; frame 1 shown.
-    void ReplaceDocument(FrameList lines, const QString& text);
-    // Line i becomes the line at order[i], as one step; frame `frameNumber` shown.
-    void ReorderFrames(std::vector<int> order, int frameNumber, const QString& text);
-
-    // Picture commands: on the picture, or on every frame line as one step.
-    void ShiftPicture(Shift shift, bool allFrames);
-    void FlipPicture(bool horizontally, bool allFrames);
-    void FillPicture(TColor colour, bool allFrames); // Clear is filling with black
-    void ReplaceColour(TColor from, TColor to, bool allFrames);
-    void ReplaceColourAsked(bool allFrames); // asks for the two colours first
 
     // Unsaved work (unsaved_work.cpp): kept while editing and at closing when the frames
     // changed since the last Open or Save As; File > "Reopen Unsaved Work" lists what earlier
@@ -223,43 +184,25 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    friend class History;
-
-    void BuildMenu();
-    void BuildCommandMenus();
-    void BuildPictureMenu();
-    void BuildComposeCommands();
-    bool PictureDropEvent(QEvent* event); // true when it took the event
-    void BuildStatusBarAdditions();
+    void BuildCommands();
+    std::vector<Command> WindowCommands(); // window_commands.cpp: File, Functions, Tools, toolbar, keys
     void BuildUnsavedWork(QMenu* file);
     void ShowUnsavedWorkNotice();
     bool KeepUnsavedWorkAtClose(); // false: the user was told it failed, the window stays
-    void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
-    void Image2MouseUp();
-    void RunKey(int key);
-    void MarkSaved();
-    void LoadScene(const std::string& path); // what Open does with the path chosen
     void BuildToolbar(QWidget* client);
     void BuildStatusBar(QWidget* client);
-    QToolButton* AddSpeedButton(int x, const char* name, const char* hint, const char* themeIcon,
-                                void (TForm1::*handler)());
-
-    int FrameNumber() const;         // Label1's text, read afresh
-    void SetFrameNumber(int number); // written into Label1 at once
-    void ShowFrame(int number);      // frame `number`, 1-based
+    void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
+    void Image2MouseUp();
     void RepaintSwatch();
 
     // view_commands.cpp
+    std::vector<Command> ViewCommands();
     void BuildViewControls(QVBoxLayout* clientLayout);
     void ApplyViewSettings(); // before the stored placement: the first size fits the view
-    void PaintOnionSkin(QPainter& painter);
-    void DropFrames(const QList<int>& rows, int before); // ascending rows, dropped before `before`
 
-    // State owned by the window, in the order the program's design lists it.
-    FrameList frames_;
-    TColor currentColour_ = clBlack;
-    TColor carried_ = clBlack; // shared by encoding and decoding
-    // The outline colour is the pen of Image2's canvas; the three pictures live in the images.
+    // State owned by the window, in the order the program's design lists it. The document holds
+    // the frame list, the colours and the frame number; the three pictures live in the images.
+    std::unique_ptr<Document> document_;
     bool stop_ = false;
     bool activated_ = false;
     PlayPace pace_;
@@ -269,9 +212,10 @@ private:
 
     // Making shows.
     std::unique_ptr<History> history_;
+    std::unique_ptr<Editing> editing_;
+    std::unique_ptr<CommandActions> commands_;
     Qt::MouseButton strokeButton_ = Qt::NoButton;
-    int strokeX_ = 0, strokeY_ = 0;   // where the stroke last painted from
-    std::uint64_t savedRevision_ = 0; // the frame list as last opened or saved
+    int strokeX_ = 0, strokeY_ = 0; // where the stroke last painted from
     std::unique_ptr<UnsavedWork> unsavedWork_;
     std::uint64_t closeHeldAt_ = UINT64_MAX; // the frames when a close was held for failing to keep them
 };

@@ -1,17 +1,15 @@
 // The Picture menu: shifting, flipping, clearing, filling and recolouring the picture on the
 // grid image, or every frame line at once. The operations themselves live in the core.
-#include "editor/history.h"
-#include "editor/main_window.h"
+#include "editor/picture_commands.h"
 
-#include "core/colors.h"
 #include "core/error.h"
-#include "core/frame_ops.h"
+#include "core/frame_codec.h"
 #include "core/grid.h"
+#include "editor/document.h"
+#include "editor/history.h"
 #include "platform/dialogs.h"
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
+#include <QStringList>
 
 namespace nightglow::editor {
 
@@ -23,7 +21,7 @@ std::vector<TColor> ReadLights(const Canvas& canvas)
     std::vector<TColor> lights;
     lights.reserve(kCellOrder.size());
     for (const Cell& cell : kCellOrder)
-        lights.push_back(canvas.Pixels(cell.x + kSampleOffset, cell.y + kSampleOffset));
+        lights.push_back(LightColour(canvas, cell));
     return lights;
 }
 
@@ -31,13 +29,28 @@ std::vector<TColor> ReadLights(const Canvas& canvas)
 // canvas stay undrawn.
 void DrawLights(Canvas& canvas, const std::vector<TColor>& lights)
 {
-    for (std::size_t p = 0; p < kCellOrder.size(); ++p) {
-        if (lights[p] == clNone)
-            continue;
-        const Cell& cell = kCellOrder[p];
-        canvas.Brush.Color = lights[p];
-        canvas.Ellipse(cell.x, cell.y, cell.x + kCellSize, cell.y + kCellSize);
-    }
+    for (std::size_t p = 0; p < kCellOrder.size(); ++p)
+        if (lights[p] != clNone)
+            DrawLight(canvas, kCellOrder[p], lights[p]);
+}
+
+// Changes the picture's lights as one step of undo.
+void ChangeLights(Editing& editing, const QString& step, const std::function<void(std::vector<TColor>&)>& change)
+{
+    editing.history.Record(step, 0, 0, [&] {
+        Document& document = editing.document;
+        std::vector<TColor> lights = ReadLights(document.Picture());
+        change(lights);
+        DrawLights(document.Picture(), lights);
+        document.PictureChanged();
+    });
+}
+
+// Changes every frame line in place as one step of undo; `opposite` takes it back.
+void ChangeLines(Editing& editing, const QString& step, LineOpChange::Op op, LineOpChange::Op opposite)
+{
+    editing.history.Apply(step, std::make_unique<LineOpChange>(std::move(op), std::move(opposite)),
+                          editing.document.FrameNumber());
 }
 
 const char* ShiftName(Shift shift)
@@ -70,127 +83,120 @@ char LetterFor(TColor colour)
 
 } // namespace
 
-void TForm1::BuildPictureMenu()
+std::vector<Command> PictureCommands()
 {
-    PictureMenu = menuBar()->addMenu(QStringLiteral("&Picture"));
-    PictureMenu->setObjectName(QStringLiteral("PictureMenu"));
     struct Item {
         const char* name;
         const char* caption;
-        int key;
-        std::function<void(bool)> run;
+        Qt::Key key;
+        std::function<void(Editing&, bool)> run;
     };
     const std::vector<Item> items{
-        {"ShiftLeft", "Shift &Left", Qt::Key_Left, [this](bool all) { ShiftPicture(Shift::Left, all); }},
-        {"ShiftRight", "Shift &Right", Qt::Key_Right, [this](bool all) { ShiftPicture(Shift::Right, all); }},
-        {"ShiftUp", "Shift &Up", Qt::Key_Up, [this](bool all) { ShiftPicture(Shift::Up, all); }},
-        {"ShiftDown", "Shift &Down", Qt::Key_Down, [this](bool all) { ShiftPicture(Shift::Down, all); }},
-        {"FlipHorizontal", "Flip &Horizontal", Qt::Key_M, [this](bool all) { FlipPicture(true, all); }},
-        {"FlipVertical", "Flip &Vertical", Qt::Key_U, [this](bool all) { FlipPicture(false, all); }},
-        {"Clear", "&Clear", Qt::Key_E, [this](bool all) { FillPicture(clBlack, all); }},
-        {"Fill", "&Fill", Qt::Key_F, [this](bool all) { FillPicture(currentColour_, all); }},
-        {"ReplaceColour", "Replace C&olour...", Qt::Key_R, [this](bool all) { ReplaceColourAsked(all); }},
+        {"ShiftLeft", "Shift &Left", Qt::Key_Left, [](Editing& e, bool all) { ShiftPicture(e, Shift::Left, all); }},
+        {"ShiftRight", "Shift &Right", Qt::Key_Right, [](Editing& e, bool all) { ShiftPicture(e, Shift::Right, all); }},
+        {"ShiftUp", "Shift &Up", Qt::Key_Up, [](Editing& e, bool all) { ShiftPicture(e, Shift::Up, all); }},
+        {"ShiftDown", "Shift &Down", Qt::Key_Down, [](Editing& e, bool all) { ShiftPicture(e, Shift::Down, all); }},
+        {"FlipHorizontal", "Flip &Horizontal", Qt::Key_M, [](Editing& e, bool all) { FlipPicture(e, true, all); }},
+        {"FlipVertical", "Flip &Vertical", Qt::Key_U, [](Editing& e, bool all) { FlipPicture(e, false, all); }},
+        {"Clear", "&Clear", Qt::Key_E, [](Editing& e, bool all) { FillPicture(e, clBlack, all); }},
+        {"Fill", "&Fill", Qt::Key_F, [](Editing& e, bool all) { FillPicture(e, e.document.CurrentColour(), all); }},
+        {"ReplaceColour", "Replace C&olour...", Qt::Key_R, [](Editing& e, bool all) { ReplaceColourAsked(e, all); }},
     };
     // The picture's forms with Ctrl, the forms for every frame with Ctrl+Shift.
+    std::vector<Command> rows;
     for (const bool all : {false, true}) {
-        if (all)
-            PictureMenu->addSeparator();
         for (const Item& item : items) {
-            const QString name = QLatin1String(item.name) + (all ? QStringLiteral("AllFrames1") : QStringLiteral("1"));
             QString caption = QLatin1String(item.caption);
             if (all)
                 caption = caption.remove(QLatin1Char('&')).remove(QStringLiteral("..."))
                     + QStringLiteral(" in All Frames") + (item.key == Qt::Key_R ? QStringLiteral("...") : QString());
             const QKeySequence keys(
-                QKeyCombination(Qt::ControlModifier | (all ? Qt::ShiftModifier : Qt::NoModifier), Qt::Key(item.key)));
-            AddCommand(PictureMenu, name.toLatin1().constData(), caption, keys, [run = item.run, all] { run(all); });
+                QKeyCombination(Qt::ControlModifier | (all ? Qt::ShiftModifier : Qt::NoModifier), item.key));
+            rows.push_back({.name = std::string(item.name) + (all ? "AllFrames1" : "1"),
+                            .caption = caption,
+                            .keys = {keys},
+                            .menu = Menu::picture,
+                            .run = [run = item.run, all](Editing& e) { run(e, all); },
+                            .separatorBefore = all && rows.size() == items.size()});
         }
     }
+    return rows;
 }
 
-void TForm1::ShiftPicture(Shift shift, bool allFrames)
+void ShiftPicture(Editing& editing, Shift shift, bool allFrames)
 {
     if (allFrames) {
-        history_->Apply(
-            InAll(ShiftName(shift), true),
-            std::make_unique<LineOpChange>([shift](std::span<char> line) { ShiftLine(line, shift); },
-                                           [shift](std::span<char> line) { ShiftLine(line, Opposite(shift)); }),
-            FrameNumber());
+        ChangeLines(
+            editing, InAll(ShiftName(shift), true), [shift](std::span<char> line) { ShiftLine(line, shift); },
+            [shift](std::span<char> line) { ShiftLine(line, Opposite(shift)); });
         return;
     }
-    history_->Record(InAll(ShiftName(shift), false), 0, 0, [&] {
-        std::vector<TColor> lights = ReadLights(Image2->canvas());
-        ShiftCells(std::span(lights), shift);
-        DrawLights(Image2->canvas(), lights);
-        Image2->changed();
-    });
+    ChangeLights(editing, InAll(ShiftName(shift), false),
+                 [shift](std::vector<TColor>& lights) { ShiftCells(std::span(lights), shift); });
 }
 
-void TForm1::FlipPicture(bool horizontally, bool allFrames)
+void FlipPicture(Editing& editing, bool horizontally, bool allFrames)
 {
     const char* name = horizontally ? "Flip Horizontal" : "Flip Vertical";
     if (allFrames) {
         const LineOpChange::Op flip =
             horizontally ? LineOpChange::Op(FlipLineHorizontally) : LineOpChange::Op(FlipLineVertically);
-        history_->Apply(InAll(name, true), std::make_unique<LineOpChange>(flip, flip), FrameNumber());
+        ChangeLines(editing, InAll(name, true), flip, flip);
         return;
     }
-    history_->Record(InAll(name, false), 0, 0, [&] {
-        std::vector<TColor> lights = ReadLights(Image2->canvas());
+    ChangeLights(editing, InAll(name, false), [horizontally](std::vector<TColor>& lights) {
         if (horizontally)
             FlipCellsHorizontally(std::span(lights));
         else
             FlipCellsVertically(std::span(lights));
-        DrawLights(Image2->canvas(), lights);
-        Image2->changed();
     });
 }
 
-void TForm1::FillPicture(TColor colour, bool allFrames)
+void FillPicture(Editing& editing, TColor colour, bool allFrames)
 {
     const char* name = colour == clBlack ? "Clear" : "Fill";
     if (allFrames) {
         const std::string line = FilledLine(LetterFor(colour));
+        const int count = editing.document.Frames().Count();
         FrameList filled;
-        for (int i = 0; i < frames_.Count(); ++i)
+        for (int i = 0; i < count; ++i)
             filled.Add(line);
-        history_->Apply(InAll(name, true), std::make_unique<SpliceChange>(0, frames_.Count(), std::move(filled)),
-                        FrameNumber());
+        editing.history.Apply(InAll(name, true), std::make_unique<SpliceChange>(0, count, std::move(filled)),
+                              editing.document.FrameNumber());
         return;
     }
-    history_->Record(InAll(name, false), 0, 0, [&] {
-        DrawLights(Image2->canvas(), std::vector<TColor>(kCellOrder.size(), colour));
-        Image2->changed();
-    });
+    ChangeLights(editing, InAll(name, false),
+                 [colour](std::vector<TColor>& lights) { std::fill(lights.begin(), lights.end(), colour); });
 }
 
-void TForm1::ReplaceColour(TColor from, TColor to, bool allFrames)
+void ReplaceColour(Editing& editing, TColor from, TColor to, bool allFrames)
 {
     if (allFrames) {
-        history_->Apply(InAll("Replace Colour", true),
-                        std::make_unique<ReplaceLetterChange>(LetterFor(from), LetterFor(to)), FrameNumber());
+        editing.history.Apply(InAll("Replace Colour", true),
+                              std::make_unique<ReplaceLetterChange>(LetterFor(from), LetterFor(to)),
+                              editing.document.FrameNumber());
         return;
     }
-    history_->Record(InAll("Replace Colour", false), 0, 0, [&] {
-        std::vector<TColor> lights = ReadLights(Image2->canvas());
+    ChangeLights(editing, InAll("Replace Colour", false), [from, to](std::vector<TColor>& lights) {
         for (TColor& light : lights)
             light = light == from ? to : clNone; // only the lights that change are drawn
-        DrawLights(Image2->canvas(), lights);
-        Image2->changed();
     });
 }
 
-void TForm1::ReplaceColourAsked(bool allFrames)
+void ReplaceColourAsked(Editing& editing, bool allFrames)
 {
-    static const QStringList names{QStringLiteral("Black"),  QStringLiteral("White"),  QStringLiteral("Yellow"),
-                                   QStringLiteral("Red"),    QStringLiteral("Blue"),   QStringLiteral("Green"),
-                                   QStringLiteral("Maroon"), QStringLiteral("Purple"), QStringLiteral("Fuchsia")};
-    const std::optional<char> current = LetterOfColor(currentColour_);
-    const auto chosen = platform::CurrentDialogs().ChooseTwo(this, InAll("Replace Colour", allFrames), names, 0,
-                                                             current ? *current - 'A' : 1);
+    QStringList names;
+    for (const Lamp& lamp : kLamps) {
+        QString name = QString::fromLatin1(lamp.name);
+        name[0] = name[0].toUpper();
+        names.append(name);
+    }
+    const std::optional<char> current = LetterOfColor(editing.document.CurrentColour());
+    const auto chosen = platform::CurrentDialogs().ChooseTwo(editing.window, InAll("Replace Colour", allFrames), names,
+                                                             0, current ? *current - 'A' : 1);
     if (!chosen)
         return;
-    ReplaceColour(kLamps.at(static_cast<std::size_t>(chosen->first)).color,
+    ReplaceColour(editing, kLamps.at(static_cast<std::size_t>(chosen->first)).color,
                   kLamps.at(static_cast<std::size_t>(chosen->second)).color, allFrames);
 }
 

@@ -4,6 +4,7 @@
 #include "core/files.h"
 #include "core/frame_list.h"
 #include "core/user_folders.h"
+#include "editor/document.h"
 #include "editor/history.h"
 #include "editor/main_window.h"
 #include "platform/app_title.h"
@@ -329,10 +330,11 @@ void CloseOnTerminationSignals(QWidget* window, UnsavedWork& work)
 
 void TForm1::BuildUnsavedWork(QMenu* file)
 {
-    unsavedWork_ = std::make_unique<UnsavedWork>(frames_, [this] {
-        return frames_.Count() > 0 && frames_.Revision() != savedRevision_;
+    unsavedWork_ = std::make_unique<UnsavedWork>(document_->Frames(), [this] {
+        return document_->Frames().Count() > 0 && document_->Modified();
     });
     connect(history_.get(), &History::changed, unsavedWork_.get(), &UnsavedWork::DocumentChanged);
+    connect(document_.get(), &Document::saved, unsavedWork_.get(), &UnsavedWork::DocumentChanged); // saved work goes
 
     // A list of the left-over files, made afresh each time it opens.
     auto* menu = new QMenu(QStringLiteral("Reopen &Unsaved Work"), this);
@@ -386,7 +388,7 @@ void TForm1::ShowUnsavedWorkNotice()
 
 void TForm1::ReopenUnsavedWork(const std::string& path)
 {
-    history_->RecordDocument(tr("Reopen Unsaved Work"), [&] { LoadScene(path); });
+    history_->RecordDocument(tr("Reopen Unsaved Work"), [&] { document_->LoadScene(path); });
     unsavedWork_->Adopt(path);
 }
 
@@ -395,12 +397,12 @@ bool TForm1::KeepUnsavedWorkAtClose()
     const QString why = unsavedWork_->KeepNow();
     if (why.isEmpty())
         return true;
-    if (unsavedWork_->Ending() || closeHeldAt_ == frames_.Revision()) {
+    if (unsavedWork_->Ending() || closeHeldAt_ == document_->Frames().Revision()) {
         std::fprintf(stderr, "nightglow-editor: unsaved work not kept: %s\n", why.toLocal8Bit().constData());
         return true;
     }
     // Told once; closing again with the same frames leaves them.
-    closeHeldAt_ = frames_.Revision();
+    closeHeldAt_ = document_->Frames().Revision();
     platform::CurrentDialogs().ErrorBox(
         this, platform::ApplicationTitle(),
         QStringLiteral("The unsaved work could not be kept (%1). Save it with Save As, or close again to leave it.")

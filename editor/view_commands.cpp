@@ -1,5 +1,7 @@
 // The View menu and the pace control: ways of seeing a show that leave the document alone.
 #include "core/colors.h"
+#include "core/frame_codec.h"
+#include "core/frame_order.h"
 #include "core/grid.h"
 #include "editor/frame_strip.h"
 #include "editor/main_window.h"
@@ -21,7 +23,6 @@
 namespace nightglow::editor {
 
 using platform::Guard;
-using platform::Guarded;
 
 namespace {
 
@@ -35,7 +36,66 @@ QColor LampQColor(TColor colour, int alpha)
                   static_cast<int>((colour >> 16) & 0xFF), alpha);
 }
 
+// The frame before the current one, dimmed, on the black discs of the picture: on screen
+// only, never on the canvas that Add, Update and Save As encode.
+void PaintOnionSkin(QPainter& painter, Document& document)
+{
+    const int before = document.FrameNumber() - 1;
+    if (before < 1 || before > document.Frames().Count())
+        return;
+    const std::string_view line = document.Frames().Get(before - 1);
+    const Canvas& picture = document.Picture();
+    painter.setPen(Qt::NoPen);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const std::size_t cells = std::min(line.size(), kCellOrder.size());
+    for (std::size_t p = 0; p < cells; ++p) {
+        const std::optional<TColor> lamp = ColorOfLetter(line[p]);
+        if (!lamp || *lamp == clBlack)
+            continue;
+        const Cell& cell = kCellOrder[p];
+        // A light lit in the picture covers the skin under it.
+        if (LightColour(picture, cell) != clBlack)
+            continue;
+        painter.setBrush(LampQColor(*lamp, kOnionAlpha));
+        painter.drawEllipse(QPointF(cell.x + kSampleOffset + 0.5, cell.y + kSampleOffset + 0.5), kOnionRadius,
+                            kOnionRadius);
+    }
+}
+
 } // namespace
+
+std::vector<Command> TForm1::ViewCommands()
+{
+    return {
+        {.name = "FrameStrip1",
+         .caption = QStringLiteral("Frame Strip"),
+         .menu = Menu::view,
+         .run = [this](Editing&) { ShowFrameStrip(FrameStrip1->isChecked()); },
+         .checkable = true},
+        {.name = "ZoomIn1",
+         .caption = QStringLiteral("Zoom &In"),
+         .keys = {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(QKeySequence::ZoomIn)},
+         .menu = Menu::view,
+         .run = [this](Editing&) { SetZoom(Zoom() + 1); },
+         .separatorBefore = true},
+        {.name = "ZoomOut1",
+         .caption = QStringLiteral("Zoom &Out"),
+         .keys = {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+         .menu = Menu::view,
+         .run = [this](Editing&) { SetZoom(Zoom() - 1); }},
+        {.name = "ActualSize1",
+         .caption = QStringLiteral("&Actual Size"),
+         .keys = {QKeySequence(Qt::CTRL | Qt::Key_0)},
+         .menu = Menu::view,
+         .run = [this](Editing&) { SetZoom(1); }},
+        {.name = "OnionSkin1",
+         .caption = QStringLiteral("Onion Skin"),
+         .menu = Menu::view,
+         .run = [this](Editing&) { SetOnionSkin(OnionSkin1->isChecked()); },
+         .separatorBefore = true,
+         .checkable = true},
+    };
+}
 
 void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
 {
@@ -55,31 +115,46 @@ void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
     connect(PlayPaceBox, &QSpinBox::editingFinished, PlayPaceBox, &QWidget::clearFocus);
     connect(PlayPaceBox, &QSpinBox::valueChanged, this, [this](int value) { pace_.SetFramesPerSecond(value); });
 
-    Strip = new FrameStrip(frames_, Panel2->parentWidget());
+    Strip = new FrameStrip(document_->Frames(), Panel2->parentWidget());
     Strip->hide();
     clientLayout->addWidget(Strip);
-    frames_.SetListener(Strip->Model());
+    document_->AddFramesListener(Strip->Model());
     // The frame commands act on the frames selected in the strip while it is shown.
-    frameSelection = [this] {
+    document_->selection = [this] {
         std::vector<int> selected;
         if (Strip->isVisible())
             for (int row : Strip->SelectedRows())
                 selected.push_back(row);
-        if (selected.empty() && FrameNumber() >= 1 && FrameNumber() <= frames_.Count())
-            selected.push_back(FrameNumber() - 1);
+        if (selected.empty() && document_->FrameNumber() >= 1
+            && document_->FrameNumber() <= document_->Frames().Count())
+            selected.push_back(document_->FrameNumber() - 1);
         return selected;
     };
-    connect(Strip, &FrameStrip::frameChosen, this, [this](int number) { Guard(this, [&] { GoToFrame(number); }); });
-    connect(Strip, &FrameStrip::moveRequested, this,
-            [this](const QList<int>& rows, int before) { Guard(this, [&] { DropFrames(rows, before); }); });
+    connect(Strip, &FrameStrip::frameChosen, this,
+            [this](int number) { Guard(this, [&] { document_->GoToFrame(number); }); });
+    connect(Strip, &FrameStrip::moveRequested, this, [this](const QList<int>& rows, int before) {
+        Guard(this, [&] {
+            // The dropped frames keep their order and land before `before`; every other frame
+            // keeps its order too. One step of undo.
+            const std::vector<int> frames = CleanFrames({rows.begin(), rows.end()}, document_->Frames().Count());
+            Reordering dropped = DroppedBefore(frames, document_->Frames().Count(), before);
+            const int first = dropped.first;
+            Reorder(*editing_, std::move(dropped), QStringLiteral("Move"));
+            // The moved frames stay selected at their new place, the first of them current.
+            if (!frames.empty())
+                Strip->selectionModel()->select(
+                    QItemSelection(Strip->Model()->index(first), Strip->Model()->index(first + int(frames.size()) - 1)),
+                    QItemSelectionModel::Select);
+        });
+    });
     // The onion skin shows the frame before the current one: a new frame number or any change
     // of the list may change it.
     const auto repaintSkin = [this] {
         if (onionSkin_)
             Image2->update();
     };
-    connect(this, &TForm1::frameNumberChanged, this, [this, repaintSkin] {
-        Strip->FollowFrameNumber(FrameNumber());
+    connect(document_.get(), &Document::frameNumberChanged, this, [this, repaintSkin] {
+        Strip->FollowFrameNumber(document_->FrameNumber());
         repaintSkin();
     });
     FrameStripModel* model = Strip->Model();
@@ -87,31 +162,11 @@ void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
     connect(model, &QAbstractItemModel::dataChanged, this, repaintSkin);
     connect(model, &QAbstractItemModel::rowsInserted, this, repaintSkin);
     connect(model, &QAbstractItemModel::rowsRemoved, this, repaintSkin);
-    Image2->setOverlay([this](QPainter& painter) { PaintOnionSkin(painter); });
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("View1"));
-    auto item = [this, view](const char* name, const char* caption, QKeySequence shortcut = {}) {
-        QAction* action = view->addAction(QString::fromLatin1(caption));
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(shortcut);
-        return action;
-    };
-    FrameStrip1 = item("FrameStrip1", "Frame Strip");
-    FrameStrip1->setCheckable(true);
-    connect(FrameStrip1, &QAction::triggered, this, [this](bool on) { Guard(this, [&] { ShowFrameStrip(on); }); });
-    view->addSeparator();
-    ZoomIn1 = item("ZoomIn1", "Zoom &In", QKeySequence(Qt::CTRL | Qt::Key_Equal));
-    ZoomIn1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(QKeySequence::ZoomIn)});
-    connect(ZoomIn1, &QAction::triggered, this, [this] { Guard(this, [&] { SetZoom(Zoom() + 1); }); });
-    ZoomOut1 = item("ZoomOut1", "Zoom &Out", QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    connect(ZoomOut1, &QAction::triggered, this, [this] { Guard(this, [&] { SetZoom(Zoom() - 1); }); });
-    ActualSize1 = item("ActualSize1", "&Actual Size", QKeySequence(Qt::CTRL | Qt::Key_0));
-    connect(ActualSize1, &QAction::triggered, this, [this] { Guard(this, [&] { SetZoom(1); }); });
-    view->addSeparator();
-    OnionSkin1 = item("OnionSkin1", "Onion Skin");
-    OnionSkin1->setCheckable(true);
-    connect(OnionSkin1, &QAction::triggered, this, [this](bool on) { Guard(this, [&] { SetOnionSkin(on); }); });
+    // Never while playing, when the frame before is no guide.
+    Image2->setOverlay([this](QPainter& painter) {
+        if (onionSkin_ && !pace_.Playing() && Image2->hasCanvas())
+            PaintOnionSkin(painter, *document_);
+    });
 }
 
 void TForm1::ApplyViewSettings()
@@ -136,19 +191,6 @@ void TForm1::ApplyViewSettings()
     ZoomOut1->setEnabled(zoom > 1);
 }
 
-void TForm1::GoToFrame(int number)
-{
-    SetFrameNumber(number);
-    if (frames_.Count() == 0)
-        return;
-    ShowFrame(FrameNumber());
-}
-
-int TForm1::Zoom() const
-{
-    return Image2->zoom();
-}
-
 void TForm1::ShowFrameStrip(bool shown)
 {
     FrameStrip1->setChecked(shown);
@@ -161,7 +203,7 @@ void TForm1::ShowFrameStrip(bool shown)
     if (!isMaximized() && !isFullScreen())
         resize(width(), this->height() + (shown ? height : -height));
     if (shown)
-        Strip->FollowFrameNumber(FrameNumber());
+        Strip->FollowFrameNumber(document_->FrameNumber());
 }
 
 void TForm1::SetZoom(int factor)
@@ -194,59 +236,6 @@ void TForm1::SetOnionSkin(bool on)
     view_settings::Write(view_settings::kOnionSkin, on ? 1 : 0);
     onionSkin_ = on;
     Image2->update();
-}
-
-void TForm1::PaintOnionSkin(QPainter& painter)
-{
-    // On screen only, never on the canvas that Add, Update and Save As encode; and never
-    // while playing, when the frame before is no guide.
-    if (!onionSkin_ || pace_.Playing() || !Image2->hasCanvas())
-        return;
-    const int before = FrameNumber() - 1;
-    if (before < 1 || before > frames_.Count())
-        return;
-    const std::string_view line = frames_.Get(before - 1);
-    const Canvas& picture = Image2->canvas();
-    painter.setPen(Qt::NoPen);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const std::size_t cells = std::min(line.size(), kCellOrder.size());
-    for (std::size_t p = 0; p < cells; ++p) {
-        const std::optional<TColor> lamp = ColorOfLetter(line[p]);
-        if (!lamp || *lamp == clBlack)
-            continue;
-        const Cell& cell = kCellOrder[p];
-        // A light lit in the picture covers the skin under it.
-        if (picture.Pixels(cell.x + kSampleOffset, cell.y + kSampleOffset) != clBlack)
-            continue;
-        painter.setBrush(LampQColor(*lamp, kOnionAlpha));
-        painter.drawEllipse(QPointF(cell.x + kSampleOffset + 0.5, cell.y + kSampleOffset + 0.5), kOnionRadius,
-                            kOnionRadius);
-    }
-}
-
-void TForm1::DropFrames(const QList<int>& rows, int before)
-{
-    // The dropped frames keep their order and land before `before`; every other frame keeps
-    // its order too. One step of undo.
-    std::vector<bool> moved(static_cast<std::size_t>(frames_.Count()));
-    for (int row : rows)
-        if (row >= 0 && row < frames_.Count())
-            moved[static_cast<std::size_t>(row)] = true;
-    std::vector<int> order, staying;
-    for (int i = 0; i < frames_.Count(); ++i)
-        (moved[static_cast<std::size_t>(i)] ? order : staying).push_back(i);
-    if (order.empty())
-        return;
-    const auto landing = std::count_if(staying.begin(), staying.end(), [before](int i) { return i < before; });
-    const int count = static_cast<int>(order.size());
-    order.insert(order.begin(), staying.begin(), staying.begin() + landing);
-    order.insert(order.end(), staying.begin() + landing, staying.end());
-    const int first = static_cast<int>(landing);
-    ReorderFrames(std::move(order), first + 1, QStringLiteral("Move"));
-    // The moved frames stay selected at their new place, the first of them current.
-    Strip->selectionModel()->select(
-        QItemSelection(Strip->Model()->index(first), Strip->Model()->index(first + count - 1)),
-        QItemSelectionModel::Select);
 }
 
 } // namespace nightglow::editor

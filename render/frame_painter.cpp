@@ -73,8 +73,7 @@ void FramePainter::UseColours(const std::vector<TColor>& colours)
 void FramePainter::Paint(std::string_view line)
 {
     if (look_ == Look::saver) {
-        TColor colour = clBlack; // the saver's colour lives for one call
-        restore_picture(canvas_, line, kSaverLook.decoding, colour);
+        DrawFrame(canvas_, kSaverLook, line);
     } else {
         restore_picture(canvas_, line, kEditorLook.decoding, carried_);
     }

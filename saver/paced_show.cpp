@@ -28,8 +28,7 @@ std::chrono::microseconds PacedShow::Step()
 {
     if (frames_.Count() == 0)
         return interval_;
-    TColor colour = clBlack; // the colour lives for one frame
-    restore_picture(lights_, frames_.Get(frameIndex_), kLentLook.decoding, colour);
+    DrawFrame(lights_, kLentLook, frames_.Get(frameIndex_));
     shown_ = frameIndex_;
     frameIndex_ = NextFrame(frameIndex_, frames_.Count());
     ++framesStepped_;

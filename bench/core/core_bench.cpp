@@ -2,6 +2,7 @@
 #include "bench/ratio.h"
 #include "core/frame_codec.h"
 #include "core/frame_list.h"
+#include "core/frame_ops.h"
 #include "core/grid.h"
 #include "tests/support/random_frames.h"
 
@@ -70,6 +71,40 @@ void BM_FormatLineBlankGrid(benchmark::State& state)
         benchmark::DoNotOptimize(Format_Line(canvas, carried));
 }
 BENCHMARK(BM_FormatLineBlankGrid);
+
+// Replace Colour in All Frames on a busy line: the core's replacement, marks kept for undo,
+// next to the plain letter-by-letter loop it stands in for, taking turns. The plain loop
+// mispredicts on every other letter of a random picture.
+void BM_ReplaceLetter(benchmark::State& state)
+{
+    const std::string start = RandomLine(3);
+    std::string line = start;
+    std::vector<std::uint64_t> marks(MarkWords(line.size()));
+    constexpr int kTurn = 256;
+    bench::Stopwatch replacing, plain;
+    for (auto _ : state) {
+        replacing.Time(kTurn, [&] {
+            for (int i = 0; i < kTurn; ++i) {
+                benchmark::DoNotOptimize(ReplaceLetter(line, 'D', 'E', marks));
+                PutLetter(line, marks, 'D');
+            }
+        });
+        plain.Time(kTurn, [&] {
+            for (int i = 0; i < kTurn; ++i) {
+                std::size_t changed = 0;
+                for (char& letter : line)
+                    if (letter == 'D') {
+                        letter = 'E';
+                        ++changed;
+                    }
+                benchmark::DoNotOptimize(changed);
+                line = start;
+            }
+        });
+    }
+    bench::ReportRatio(state, replacing.MicrosecondsPerUnit(), plain.MicrosecondsPerUnit());
+}
+BENCHMARK(BM_ReplaceLetter)->Unit(benchmark::kMicrosecond);
 
 constexpr int kSceneFrames = 100000;
 

@@ -3,8 +3,10 @@
 #include "bench/ratio.h"
 #include "core/colors.h"
 #include "core/frame_list.h"
+#include "editor/edit_commands.h"
 #include "editor/history.h"
 #include "editor/main_window.h"
+#include "editor/picture_commands.h"
 #include "tests/support/random_frames.h"
 
 #include <QApplication>
@@ -32,7 +34,7 @@ struct BigScene {
         for (int i = 0; i < kFrames; ++i)
             lines.Add(test_support::RandomLine(static_cast<unsigned>(i % 97)));
         scene = lines.Text();
-        form.ReplaceDocument(std::move(lines), QStringLiteral("Scene"));
+        ReplaceDocument(form.editing(), std::move(lines), QStringLiteral("Scene"));
     }
     TForm1 form;
     std::string scene; // the bytes the floor copies
@@ -66,11 +68,11 @@ void Run(benchmark::State& state, const std::function<void(TForm1&)>& command, b
 
 void ShiftAll(TForm1& form)
 {
-    form.ShiftPicture(Shift::Left, true);
+    ShiftPicture(form.editing(), Shift::Left, true);
 }
 void ReplaceAll(TForm1& form)
 {
-    form.ReplaceColour(clRed, clBlue, true);
+    ReplaceColour(form.editing(), clRed, clBlue, true);
 }
 
 void BM_ShiftAllFrames(benchmark::State& state)

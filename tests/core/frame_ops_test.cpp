@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace nightglow {
 namespace {
@@ -27,6 +28,10 @@ const Op kLeft = [](std::span<char> l) { ShiftLine(l, Shift::Left); };
 const Op kRight = [](std::span<char> l) { ShiftLine(l, Shift::Right); };
 const Op kUp = [](std::span<char> l) { ShiftLine(l, Shift::Up); };
 const Op kDown = [](std::span<char> l) { ShiftLine(l, Shift::Down); };
+const Op kScrollLeft = [](std::span<char> l) { ScrollLine(l, Shift::Left); };
+const Op kScrollRight = [](std::span<char> l) { ScrollLine(l, Shift::Right); };
+const Op kScrollUp = [](std::span<char> l) { ScrollLine(l, Shift::Up); };
+const Op kScrollDown = [](std::span<char> l) { ScrollLine(l, Shift::Down); };
 const Op kFlipH = [](std::span<char> l) { FlipLineHorizontally(l); };
 const Op kFlipV = [](std::span<char> l) { FlipLineVertically(l); };
 
@@ -79,6 +84,26 @@ INSTANTIATE_TEST_SUITE_P(
                     OpCase{"otherBytesMoveLikeLetters", kDown, Picture({{2, 19, 'x'}}), Picture({{2, 0, 'x'}})}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Like the shifts, but what leaves the grid is gone and black comes in.
+INSTANTIATE_TEST_SUITE_P(
+    Scrolls, LineOp,
+    testing::Values(OpCase{"leftMovesOneColumnAndDropsColumnZero", kScrollLeft,
+                           Picture({{0, 7, 'D'}, {1, 0, 'E'}, {40, 19, 'F'}}), Picture({{0, 0, 'E'}, {39, 19, 'F'}})},
+                    OpCase{"rightDropsTheLastColumn", kScrollRight, Picture({{40, 19, 'C'}, {0, 0, 'B'}}),
+                           Picture({{1, 0, 'B'}})},
+                    OpCase{"upDropsTheTopRow", kScrollUp, Picture({{3, 0, 'D'}, {3, 5, 'E'}, {4, 19, 'F'}}),
+                           Picture({{3, 4, 'E'}, {4, 18, 'F'}})},
+                    OpCase{"downDropsTheBottomRow", kScrollDown, Picture({{40, 19, 'I'}, {0, 0, 'B'}, {7, 18, 'C'}}),
+                           Picture({{0, 1, 'B'}, {7, 19, 'C'}})},
+                    OpCase{"lightsComeInBlackOnAnyPicture", kScrollLeft, std::string(kGridCells, 'B'),
+                           std::string(kGridCells - kGridRows, 'B') + std::string(kGridRows, 'A')},
+                    OpCase{"shortLineScrollsTheLettersItHas", kScrollUp, Picture({{40, 0, 'D'}, {40, 18, 'E'}}, 819),
+                           Picture({{40, 17, 'E'}}, 819)},
+                    OpCase{"lineShorterThanAColumn", kScrollRight, "DEF", "AAA"},
+                    OpCase{"lettersPastTheGridStayWhenScrolled", kScrollDown, Tail(Picture({}), "XYZ"),
+                           Tail(Picture({}), "XYZ")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LineOps, everyOperationIsUndoneByItsOpposite)
 {
     std::mt19937 random(7);
@@ -118,6 +143,26 @@ TEST(LineOps, replaceLetterChangesTheGridPartOnly)
     EXPECT_EQ(line, Tail(Picture({{1, 1, 'E'}, {9, 9, 'E'}}), "D"));
     EXPECT_EQ(ReplaceLetter(line, 'E', 'E'), 0u);
     EXPECT_EQ(FilledLine('C'), std::string(820, 'C'));
+}
+
+TEST(LineOps, replaceLetterMarksWhatPutLetterTakesBack)
+{
+    // Every letter, in lines whose grid part ends inside a word and inside eight letters.
+    std::mt19937 random(7);
+    for (const std::size_t length : {std::size_t{820}, std::size_t{819}, std::size_t{13}, std::size_t{830}}) {
+        std::string line(length, 'A');
+        for (char& letter : line)
+            letter = static_cast<char>('A' + random() % 9);
+        const std::string before = line;
+        std::vector<std::uint64_t> marks(MarkWords(length), ~std::uint64_t{0});
+        const auto froms = std::count(before.begin(), before.begin() + std::min<std::ptrdiff_t>(length, kGridCells), 'D');
+        EXPECT_EQ(ReplaceLetter(line, 'D', 'E', marks), static_cast<std::size_t>(froms)) << length;
+        std::string expected = before;
+        ReplaceLetter(expected, 'D', 'E');
+        EXPECT_EQ(line, expected) << length;
+        PutLetter(line, marks, 'D'); // the E that were E before stay E
+        EXPECT_EQ(line, before) << length;
+    }
 }
 
 // Scenes of one letter a frame are enough to see which frame went where.

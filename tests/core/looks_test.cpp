@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace nightglow {
 namespace {
 
@@ -34,6 +36,18 @@ TEST(LooksTest, canvasStartsWithTheLooksBackground)
     EXPECT_EQ(editor.Pixels(15, 10), clSilver); // the ring of cell (0, 0)
     EXPECT_EQ(editor.Pixels(15, 15), clBlack);
     EXPECT_EQ(editor.Pen.Color, clSilver);
+}
+
+TEST(LooksTest, everyFrameStartsItsColourBlack)
+{
+    // Yellow lights, then a frame of no colour letters on the same picture: black, not yellow.
+    Canvas picture = FramePicture(kSaverLook, std::string(kGridCells, 'C'));
+    const int x = kSaverLook.decoding.dx + kCellOrigin + kSampleOffset;
+    const int y = kSaverLook.decoding.dy + kCellOrigin + kSampleOffset;
+    EXPECT_EQ(picture.Pixels(x, y), clYellow);
+    EXPECT_EQ(picture.Pixels(x, y - kSampleOffset), clBlack); // the look's black ring
+    DrawFrame(picture, kSaverLook, "??");
+    EXPECT_EQ(picture.Pixels(x, y), clBlack);
 }
 
 TEST(LooksTest, showStartsAgainWithTheFirstFrameAfterTheLast)

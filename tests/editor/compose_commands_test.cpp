@@ -259,12 +259,12 @@ TEST_F(ComposeCommands, longImportCanBeCancelledAndChangesNothing)
             cancelled = true;
         }
     });
-    EXPECT_FALSE(ImportInto(*form, path, {}, Placement::append, std::chrono::milliseconds(0)));
+    EXPECT_FALSE(ImportInto(form->editing(), path, {}, Placement::append, std::chrono::milliseconds(0)));
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(Lines(), lines);
     EXPECT_EQ(UndoSteps(), steps);
     // Uncancelled, all 6,000 come in.
-    EXPECT_TRUE(ImportInto(*form, path, {}, Placement::append));
+    EXPECT_TRUE(ImportInto(form->editing(), path, {}, Placement::append));
     EXPECT_EQ(form->Frames().Count(), 5 + 6000);
 }
 

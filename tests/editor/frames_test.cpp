@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "editor/edit_commands.h"
 
 #include <QToolButton>
 
@@ -122,7 +123,7 @@ TEST_P(DeleteSelection, showsTheFrameInTheFirstPlaceDeletedOrTheLastFrame)
 {
     const DeleteCase& c = GetParam();
     OpenFiveFrames();
-    form->DeleteFrames(c.frames);
+    DeleteFrames(form->editing(), c.frames);
     std::string left;
     for (const std::string& line : Lines())
         left += line[0];

@@ -1,3 +1,4 @@
+#include "editor/edit_commands.h"
 #include "editor_fixture.h"
 #include "tests/support/pass_probe.h"
 
@@ -162,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Undo of the Open brings back the empty document the scene replaced.
         NestedCase{"undoOfTheOpenEnds", "BCD", [](Playback& t) { t.form->Undo1->trigger(); }, kIndexError, 1, 0,
                    clSilver, 0},
-        NestedCase{"reverseFramesGoesOn", "BCD", [](Playback& t) { t.form->ReverseFrames({}); }, nullptr, 0, 3,
-                   clSilver, 3}),
+        NestedCase{"reverseFramesGoesOn", "BCD", [](Playback& t) { ReverseFrames(t.form->editing(), {}); }, nullptr, 0,
+                   3, clSilver, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Playback, addDuringPlaybackShowsTheNewFrameNextThenWraps)

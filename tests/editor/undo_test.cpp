@@ -1,6 +1,8 @@
 #include "editor_fixture.h"
 
+#include "editor/edit_commands.h"
 #include "editor/history.h"
+#include "editor/picture_commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,10 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"moveEarlier", NoSetup, Run("MoveEarlier1")}, UndoCase{"moveLater", NoSetup, Run("MoveLater1")},
         UndoCase{"reverse", NoSetup, Run("ReverseFrames1")}, UndoCase{"cut", NoSetup, Run("CutFrames1")},
         UndoCase{"paste", [](Undo& t) { Trigger(t, "CopyFrames1"); }, Run("PasteFrames1")},
-        UndoCase{"deleteSelection", NoSetup, [](Undo& t) { t.form->DeleteFrames({0, 2, 4}); }},
-        UndoCase{"moveSelectionLater", NoSetup, [](Undo& t) { t.form->MoveFrames({0, 1}, +1); }},
-        UndoCase{"reverseSelection", NoSetup, [](Undo& t) { t.form->ReverseFrames({1, 2, 3}); }},
-        UndoCase{"duplicateSelection", NoSetup, [](Undo& t) { t.form->DuplicateFrames({3, 0}); }},
+        UndoCase{"deleteSelection", NoSetup, [](Undo& t) { DeleteFrames(t.form->editing(), {0, 2, 4}); }},
+        UndoCase{"moveSelectionLater", NoSetup, [](Undo& t) { MoveFrames(t.form->editing(), {0, 1}, +1); }},
+        UndoCase{"reverseSelection", NoSetup, [](Undo& t) { ReverseFrames(t.form->editing(), {1, 2, 3}); }},
+        UndoCase{"duplicateSelection", NoSetup, [](Undo& t) { DuplicateFrames(t.form->editing(), {3, 0}); }},
         UndoCase{"shiftLeft", NoSetup, Run("ShiftLeft1")},
         UndoCase{"shiftDownInAllFrames", NoSetup, Run("ShiftDownAllFrames1")},
         UndoCase{"flipHorizontal", NoSetup, Run("FlipHorizontal1")},
@@ -158,10 +160,10 @@ TEST_F(Undo, aCommandThatFailsOrChangesNothingLeavesNoStep)
     dialogs.openAnswers.push_back(dir.filePath("missing.ngq"));
     Click(form->SpeedButton8); // cannot open
     dialogs.openAnswers.push_back(std::nullopt);
-    Click(form->SpeedButton8);                 // cancelled
-    Paint(501, 243);                           // outside the grid
-    Click(form->SpeedButton2);                 // navigation is no step
-    form->ReplaceColour(clRed, clBlue, false); // no red light
+    Click(form->SpeedButton8);                            // cancelled
+    Paint(501, 243);                                      // outside the grid
+    Click(form->SpeedButton2);                            // navigation is no step
+    ReplaceColour(form->editing(), clRed, clBlue, false); // no red light
     EXPECT_EQ(dialogs.errors.size(), 2);
     EXPECT_EQ(history().Stack().count(), 0);
     EXPECT_FALSE(form->Undo1->isEnabled());
@@ -191,7 +193,7 @@ TEST_P(DragPainting, paintsEveryLightOfTheRowAsOneStep)
 {
     const DragCase& c = GetParam();
     if (c.button == Qt::RightButton)
-        Click(form->SpeedButton10), form->FillPicture(clYellow, false);
+        Click(form->SpeedButton10), FillPicture(form->editing(), clYellow, false);
     const std::string start = Picture();
     ASSERT_EQ(start.size(), static_cast<std::size_t>(kGridCells));
     Drag(c.path, c.button);
@@ -303,7 +305,7 @@ TEST_F(Undo, keysMoveBetweenFramesButNotWhileATextFieldHasTheFocus)
 TEST_F(Undo, copyPutsSceneTextOnTheClipboardUnderBothTypes)
 {
     const auto five = OpenFiveFrames();
-    form->CopyFrames({3, 1});
+    CopyFrames(form->editing(), {3, 1});
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     const QByteArray expected = QByteArray::fromStdString(five[1] + "\r\n" + five[3] + "\r\n");

@@ -1,3 +1,4 @@
+#include "editor/edit_commands.h"
 #include "editor/frame_strip.h"
 #include "editor/history.h"
 #include "editor_fixture.h"
@@ -351,7 +352,7 @@ TEST_F(Strip, thumbnailsAreNumberedFromOne)
 TEST_F(Strip, aChangeOfSeveralFramesNamesEachOfTheirThumbnails)
 {
     QSignalSpy changed(strip().Model(), &QAbstractItemModel::dataChanged);
-    form->ReverseFrames({0, 1, 2, 3, 4});
+    ReverseFrames(form->editing(), {0, 1, 2, 3, 4});
     std::set<int> rows;
     for (const QList<QVariant>& signal : changed)
         for (int row = signal[0].toModelIndex().row(); row <= signal[1].toModelIndex().row(); ++row)

@@ -1,0 +1,126 @@
+#include "editor/document.h"
+
+#include "core/frame_codec.h"
+#include "core/looks.h"
+#include "platform/canvas_image.h"
+
+namespace nightglow::editor {
+
+Document::Document(platform::TImage& gridImage) : gridImage_(gridImage)
+{
+    frames_.SetListener(this);
+}
+
+Document::~Document()
+{
+    frames_.SetListener(nullptr);
+}
+
+Canvas& Document::Picture()
+{
+    return gridImage_.canvas();
+}
+
+bool Document::HasPicture() const
+{
+    return gridImage_.hasCanvas();
+}
+
+void Document::PictureChanged()
+{
+    gridImage_.changed();
+}
+
+TColor Document::Outline() const
+{
+    return gridImage_.canvas().Pen.Color;
+}
+
+void Document::SetOutline(TColor colour)
+{
+    Picture().Pen.Color = colour;
+}
+
+std::string Document::EncodePicture()
+{
+    return Format_Line(Picture(), carried_);
+}
+
+void Document::restore_picture(std::string_view line)
+{
+    nightglow::restore_picture(Picture(), line, kEditorLook.decoding, carried_);
+    PictureChanged();
+}
+
+void Document::SetFrameNumber(int number)
+{
+    frameNumber_ = number;
+    emit frameNumberChanged(number);
+}
+
+void Document::ShowFrame(int number)
+{
+    restore_picture(frames_.Get(number - 1));
+}
+
+void Document::GoToFrame(int number)
+{
+    SetFrameNumber(number);
+    if (frames_.Count() == 0)
+        return;
+    ShowFrame(FrameNumber());
+}
+
+std::vector<int> Document::SelectedFrames() const
+{
+    if (selection)
+        return selection();
+    const int current = FrameNumber() - 1;
+    if (current < 0 || current >= frames_.Count())
+        return {};
+    return {current};
+}
+
+void Document::LoadScene(const std::string& path)
+{
+    frames_.LoadFromFile(path);
+    if (frames_.Count() > 0)
+        GoToFrame(1);
+}
+
+void Document::MarkSaved(const std::string& path)
+{
+    fileName_ = path;
+    savedRevision_ = frames_.Revision();
+    emit saved();
+}
+
+void Document::LinesInserted(int first, int count)
+{
+    for (FrameListListener* listener : listeners_)
+        listener->LinesInserted(first, count);
+    emit framesChanged();
+}
+
+void Document::LinesRemoved(int first, int count)
+{
+    for (FrameListListener* listener : listeners_)
+        listener->LinesRemoved(first, count);
+    emit framesChanged();
+}
+
+void Document::LinesChanged(int first, int count)
+{
+    for (FrameListListener* listener : listeners_)
+        listener->LinesChanged(first, count);
+    emit framesChanged();
+}
+
+void Document::LinesReset()
+{
+    for (FrameListListener* listener : listeners_)
+        listener->LinesReset();
+    emit framesChanged();
+}
+
+} // namespace nightglow::editor
