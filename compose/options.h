@@ -12,6 +12,10 @@ namespace nightglow::compose {
 
 inline constexpr const char* kProgramName = "nightglow-compose";
 inline constexpr int kMaxSeed = 2'147'483'647;
+// The pace the players show a scene at, and a banner held long enough to read at it
+// (about 17 lights a second).
+inline constexpr int kCommandLineFps = 50;
+inline constexpr int kCommandLineHold = 3;
 
 enum class Command { none, text, import, effect, effects };
 
@@ -20,9 +24,13 @@ struct Options : CommonOptions {
     std::string input;  // the text, the picture's path or the effect's name
     std::string output; // a path, or "-" for standard output
     std::string font = kDefaultFont;
-    BannerOptions banner;
+    BannerOptions banner = [] {
+        BannerOptions held;
+        held.hold = kCommandLineHold;
+        return held;
+    }();
     bool clearBackground = true; // with `over`, unless a background was asked for
-    ImportOptions import;
+    ImportOptions import{.fps = kCommandLineFps};
     EffectOptions effect;
     std::string over; // the scene a text or a picture is laid over, or nothing
 };

@@ -14,6 +14,7 @@ namespace {
 
 // The saver's picture is cropped to its lights with this margin on every side.
 constexpr int kSaverMargin = 5;
+constexpr std::uint8_t kNoIndex = 0xFF;
 
 Canvas PainterCanvas(Look look)
 {
@@ -44,6 +45,8 @@ TColor CarriedAfter(std::string_view line, TColor before)
 
 FramePainter::FramePainter(Look look) : look_(look), canvas_(PainterCanvas(look))
 {
+    for (std::size_t i = 0; i < index_.size(); ++i)
+        index_[i] = static_cast<std::uint8_t>(i);
     if (look_ == Look::saver) {
         // The lights cover (110, 110) to (600, 348): five pixels more on every side.
         const Box lights = LightsRect(kSaverLook.decoding);
@@ -59,6 +62,14 @@ FramePainter::FramePainter(Look look) : look_(look), canvas_(PainterCanvas(look)
     ReadPicture();
 }
 
+void FramePainter::UseColours(const std::vector<TColor>& colours)
+{
+    for (std::size_t i = 0; i < index_.size(); ++i) {
+        const auto at = std::find(colours.begin(), colours.end(), kPalette[i]);
+        index_[i] = at == colours.end() ? kNoIndex : static_cast<std::uint8_t>(at - colours.begin());
+    }
+}
+
 void FramePainter::Paint(std::string_view line)
 {
     if (look_ == Look::saver) {
@@ -72,16 +83,22 @@ void FramePainter::Paint(std::string_view line)
 void FramePainter::ReadPicture()
 {
     // Long runs of one colour: remember the last colour's index.
+    auto indexOf = [this](std::uint32_t stored) {
+        const std::uint8_t index = index_[PaletteIndex(Canvas::ColorOfBits(stored))];
+        if (index == kNoIndex)
+            throw Error("Colour " + std::to_string(Canvas::ColorOfBits(stored)) + " is not among the picture's");
+        return index;
+    };
     const std::uint32_t* bits = canvas_.Bits();
     std::uint32_t lastStored = bits[static_cast<std::size_t>(top_) * canvas_.Width() + left_];
-    std::uint8_t lastIndex = PaletteIndex(Canvas::ColorOfBits(lastStored));
+    std::uint8_t lastIndex = indexOf(lastStored);
     std::uint8_t* out = picture_.data();
     for (int y = 0; y < height_; ++y) {
         const std::uint32_t* row = bits + static_cast<std::size_t>(top_ + y) * canvas_.Width() + left_;
         for (int x = 0; x < width_; ++x) {
             if (row[x] != lastStored) {
                 lastStored = row[x];
-                lastIndex = PaletteIndex(Canvas::ColorOfBits(lastStored));
+                lastIndex = indexOf(lastStored);
             }
             *out++ = lastIndex;
         }

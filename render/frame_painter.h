@@ -2,6 +2,9 @@
 
 #include "core/canvas.h"
 #include "render/options.h"
+#include "render/palette.h"
+
+#include <array>
 
 #include <cstdint>
 #include <string_view>
@@ -26,7 +29,10 @@ public:
     int Height() const { return height_; }
 
     void Paint(std::string_view line);
+    // Indices into kPalette, or into the colours given to UseColours.
     const std::vector<std::uint8_t>& Picture() const { return picture_; }
+    // Pictures from the next Paint on index `colours`; Paint throws Error for a colour missing there.
+    void UseColours(const std::vector<TColor>& colours);
 
     // The editor's carried colour: black at start-up. Set it to what the frames before the
     // first painted one leave (CarriedAfter) so a frame looks the same in any range.
@@ -42,6 +48,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     TColor carried_ = clBlack;
+    std::array<std::uint8_t, kPaletteColors> index_{}; // of each kPalette entry; kNoIndex: none
     std::vector<std::uint8_t> picture_;
 };
 

@@ -205,18 +205,20 @@ int FrameClock::NextDelay()
     return static_cast<int>(delay);
 }
 
-GifAnimation::GifAnimation(int width, int height, int scale, int loop, Sink sink)
+GifAnimation::GifAnimation(int width, int height, int scale, int loop, const std::vector<TColor>& colours,
+                           Sink sink)
     : width_(width), height_(height), scale_(scale), sink_(std::move(sink)), lzw_(std::make_unique<Lzw>())
 {
     bytes_ = "GIF89a";
     PutWord(bytes_, width_ * scale_);
     PutWord(bytes_, height_ * scale_);
-    // A global colour table of 2^kPaletteBits entries, as many bits of colour resolution.
-    bytes_.push_back(static_cast<char>(0x80 | (kPaletteBits - 1) << 4 | (kPaletteBits - 1)));
+    // A global colour table of 2^bits entries (at least 2), as many bits of colour resolution.
+    const int bits = std::max(1, static_cast<int>(std::bit_width(colours.size() - 1)));
+    bytes_.push_back(static_cast<char>(0x80 | (bits - 1) << 4 | (bits - 1)));
     bytes_.push_back(0); // background: the first entry
     bytes_.push_back(0); // square pixels
-    for (int i = 0; i < kPaletteSize; ++i) {
-        const TColor colour = i < kPaletteColors ? kPalette[static_cast<std::size_t>(i)] : clBlack;
+    for (std::size_t i = 0; i < std::size_t{1} << bits; ++i) {
+        const TColor colour = i < colours.size() ? colours[i] : clBlack;
         bytes_ += {static_cast<char>(Red(colour)), static_cast<char>(Green(colour)), static_cast<char>(Blue(colour))};
     }
     // NETSCAPE2.0: the loop count, 0 = forever.
@@ -238,38 +240,66 @@ void GifAnimation::Flush()
 
 void GifAnimation::AddFrame(const std::vector<std::uint8_t>& picture, int delay)
 {
-    if (havePending_ && picture == pending_) {
-        pendingDelay_ += delay;
+    if (havePending_ && picture == pending_.picture) {
+        pending_.delay += delay;
         return;
     }
-    if (havePending_)
-        EmitPending();
-    pending_ = picture;
-    pendingDelay_ = delay;
+    if (havePending_ && pending_.delay < kMinDelay) {
+        // Too short to be shown: dropped, its time given to this frame.
+        delay += static_cast<int>(pending_.delay);
+        if (haveReady_ && picture == ready_.picture) { // the picture before it goes on
+            std::swap(pending_, ready_);
+            haveReady_ = false;
+            pending_.delay += delay;
+            return;
+        }
+    } else if (havePending_) {
+        if (haveReady_)
+            Store(ready_);
+        std::swap(ready_, pending_);
+        haveReady_ = true;
+    }
+    pending_.picture = picture;
+    pending_.delay = delay;
     havePending_ = true;
 }
 
 void GifAnimation::Finish()
 {
+    if (havePending_ && pending_.delay < kMinDelay) {
+        if (!haveReady_) {
+            pending_.delay = kMinDelay; // a show of one short frame
+        } else if (ready_.delay + pending_.delay >= 2 * kMinDelay) {
+            // The last picture stays, taking what it lacks from the one before.
+            ready_.delay -= kMinDelay - pending_.delay;
+            pending_.delay = kMinDelay;
+        } else {
+            ready_.delay += pending_.delay;
+            havePending_ = false;
+        }
+    }
+    if (haveReady_)
+        Store(ready_);
     if (havePending_)
-        EmitPending();
-    havePending_ = false;
+        Store(pending_);
+    haveReady_ = havePending_ = false;
     bytes_.push_back(0x3B); // trailer
     Flush();
 }
 
-void GifAnimation::EmitPending()
+void GifAnimation::Store(const Run& run)
 {
-    const int delay = static_cast<int>(std::min<std::int64_t>(pendingDelay_, kMaxDelay));
+    const std::vector<std::uint8_t>& picture = run.picture;
+    const int delay = static_cast<int>(std::min<std::int64_t>(run.delay, kMaxDelay));
     if (!haveShown_) {
-        EmitChange({0, 0, width_, height_}, delay);
-        shown_ = pending_;
+        EmitChange(picture, {0, 0, width_, height_}, delay);
+        shown_ = picture;
         haveShown_ = true;
     } else {
         // The rectangle around every pixel that differs from what is shown.
         int left = width_, right = -1, top = height_, bottom = -1;
         for (int y = 0; y < height_; ++y) {
-            const std::uint8_t* now = pending_.data() + static_cast<std::size_t>(y) * width_;
+            const std::uint8_t* now = picture.data() + static_cast<std::size_t>(y) * width_;
             const std::uint8_t* before = shown_.data() + static_cast<std::size_t>(y) * width_;
             if (std::memcmp(now, before, static_cast<std::size_t>(width_)) == 0)
                 continue;
@@ -288,22 +318,22 @@ void GifAnimation::EmitPending()
             EmitStill(delay);
         } else {
             const Rect rect{left, top, right - left + 1, bottom - top + 1};
-            EmitChange(rect, delay);
+            EmitChange(picture, rect, delay);
             for (int y = rect.top; y < rect.top + rect.height; ++y)
                 std::memcpy(shown_.data() + static_cast<std::size_t>(y) * width_ + rect.left,
-                            pending_.data() + static_cast<std::size_t>(y) * width_ + rect.left,
+                            picture.data() + static_cast<std::size_t>(y) * width_ + rect.left,
                             static_cast<std::size_t>(rect.width));
         }
     }
     // A wait longer than one delay field holds: frames that change nothing.
-    for (std::int64_t rest = pendingDelay_ - delay; rest > 0; rest -= kMaxDelay)
+    for (std::int64_t rest = run.delay - delay; rest > 0; rest -= kMaxDelay)
         EmitStill(static_cast<int>(std::min<std::int64_t>(rest, kMaxDelay)));
     if (bytes_.size() >= (1u << 20))
         Flush();
 }
 
-// The pending frame's pixels in `rect` over what is shown (nothing before the first frame).
-void GifAnimation::EmitChange(const Rect& rect, int delay)
+// The picture's pixels in `rect` over what is shown (nothing before the first frame).
+void GifAnimation::EmitChange(const std::vector<std::uint8_t>& picture, const Rect& rect, int delay)
 {
     auto rowOf = [&](const std::vector<std::uint8_t>& picture, int y) {
         return picture.data() + static_cast<std::size_t>(y) * width_ + rect.left;
@@ -316,7 +346,7 @@ void GifAnimation::EmitChange(const Rect& rect, int delay)
     constexpr int kShowsThrough = 0xFF; // stands for the transparent index, which no changed pixel uses
     int lastOpaque = -1, lastTransparent = -1;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
-        const std::uint8_t* now = rowOf(pending_, y);
+        const std::uint8_t* now = rowOf(picture, y);
         const std::uint8_t* before = haveShown_ ? rowOf(shown_, y) : nullptr;
         for (int x = 0; x < rect.width; ++x) {
             const bool same = before && now[x] == before[x];
@@ -346,7 +376,7 @@ void GifAnimation::EmitChange(const Rect& rect, int delay)
     const std::int64_t gridPeriod = static_cast<std::int64_t>(rect.width) * scale_ * kCellPitch * scale_; // pixels
     lzw_->Begin(bytes_, bits, gridPeriod);
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
-        const std::uint8_t* now = rowOf(pending_, y);
+        const std::uint8_t* now = rowOf(picture, y);
         const std::uint8_t* before = transparent >= 0 ? rowOf(shown_, y) : nullptr;
         std::uint8_t* out = line_.data();
         for (int x = 0; x < rect.width; ++x) {

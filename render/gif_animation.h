@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/colors.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,21 +24,29 @@ private:
     std::int64_t frames_ = 0;
 };
 
-// An animated GIF written as it goes, LZW and all: one global palette of 16 entries; the first
+// An animated GIF written as it goes, LZW and all: one global palette of the colours the show
+// uses, the most used first (so that a picture of few colours codes narrow); the first
 // frame whole, every later one only the rectangle that changed. Unchanged pixels in a rectangle
 // show through (a transparent index the changed pixels do not use) where that leaves clearly fewer
 // changes of index along the rows, counted before coding, so no rectangle is coded twice. Codes
 // are as narrow as the indices an image uses allow; a full code table is kept while it still
-// compresses well. Identical consecutive frames become one with their delays added. Pictures are
-// palette indices, Width × Height, scaled on the way out.
+// compresses well. Pictures are palette indices, Width × Height, scaled on the way out.
+//
+// Identical consecutive frames become one with their delays added. No frame is shown for less
+// than kMinDelay (browsers show a shorter delay as a tenth of a second): a run that short gives
+// its time to the next one, so above 50 frames a second frames are dropped evenly and the show
+// keeps its length.
 class GifAnimation {
 public:
     using Sink = std::function<void(std::string_view)>;
 
-    GifAnimation(int width, int height, int scale, int loop, Sink sink);
+    // `colours`: the palette, in index order (1 to 256 of them).
+    GifAnimation(int width, int height, int scale, int loop, const std::vector<TColor>& colours, Sink sink);
     ~GifAnimation();
     GifAnimation(const GifAnimation&) = delete;
     GifAnimation& operator=(const GifAnimation&) = delete;
+
+    static constexpr int kMinDelay = 2; // hundredths of a second
 
     void AddFrame(const std::vector<std::uint8_t>& picture, int delay);
     void Finish(); // the last frame and the trailer
@@ -45,9 +55,14 @@ private:
     struct Rect {
         int left, top, width, height;
     };
+    // A run of identical frames, and how long it is shown.
+    struct Run {
+        std::vector<std::uint8_t> picture;
+        std::int64_t delay = 0; // hundredths
+    };
     class Lzw;
-    void EmitPending();
-    void EmitChange(const Rect& rect, int delay);
+    void Store(const Run& run);
+    void EmitChange(const std::vector<std::uint8_t>& picture, const Rect& rect, int delay);
     void EmitStill(int delay);
     void PutControl(int delay, int transparent);
     void PutImageStart(const Rect& rect);
@@ -61,8 +76,11 @@ private:
     std::unique_ptr<Lzw> lzw_;
 
     std::vector<std::uint8_t> shown_;   // what a viewer shows after the frames stored so far
-    std::vector<std::uint8_t> pending_; // the next frame to store, its delay still growing
-    std::int64_t pendingDelay_ = 0;
+    // The last run long enough to be shown, held back while a short run after it may still
+    // turn out to be dropped and its picture come back; then the run at hand, still growing.
+    Run ready_;
+    Run pending_;
+    bool haveReady_ = false;
     bool havePending_ = false;
     bool haveShown_ = false;
     std::vector<std::uint8_t> line_; // one row of symbols for the LZW coder, scaled

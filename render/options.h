@@ -38,7 +38,7 @@ struct Options : CommonOptions {
     OutputKind kind = OutputKind::gif;
     std::optional<NamePattern> pattern; // PNG only: one file per frame
     Look look = Look::saver;
-    int fps = 10;
+    int fps = 50;
     int scale = 1;
     int loop = 0;
     // Inclusive, 1-based; nothing means the whole scene (a single PNG: frame 1).

@@ -2,14 +2,19 @@
 
 #include "core/atomic_file.h"
 #include "core/error.h"
+#include "core/grid.h"
 #include "core/scene_input.h"
 #include "render/frame_painter.h"
 #include "render/gif_animation.h"
 #include "render/output_file.h"
+#include "render/palette.h"
 #include "render/png_picture.h"
 #include "render/progress.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <numeric>
 #include <optional>
 #include <string>
 
@@ -27,6 +32,41 @@ TColor CarriedBefore(const FrameList& frames, int first)
     for (int i = 0; i < first - 1; ++i)
         carried = CarriedAfter(frames.Get(i), carried);
     return carried;
+}
+
+// The colours a GIF of frames first … last can show, the most used first: those of the blank
+// picture and of the outlines (in every frame), then the lamps by how many lights their letters
+// fill, and, in the editor's look, the colour carried into the range for lights without a letter.
+std::vector<TColor> ShowColours(const FrameList& frames, int first, int last, Look look, TColor carried)
+{
+    std::array<std::int64_t, kPaletteColors> weight{};
+    FramePainter probe(look);
+    const auto everywhere = [&weight, frames = last - first + 1](const FramePainter& painter) {
+        for (const std::uint8_t index : painter.Picture())
+            weight[index] = std::int64_t{frames} * kGridCells;
+    };
+    everywhere(probe);
+    probe.Paint(std::string(kGridCells, 'A')); // the outlines
+    everywhere(probe);
+    std::array<std::int64_t, 256> letters{};
+    for (int n = first; n <= last; ++n) {
+        const std::string_view line = frames.Get(n - 1);
+        for (const char c : line.substr(0, std::min(line.size(), std::size_t{kGridCells})))
+            ++letters[static_cast<unsigned char>(c)];
+    }
+    for (char letter = 'A'; letter <= 'I'; ++letter)
+        weight[PaletteIndex(*ColorOfLetter(letter))] += letters[static_cast<unsigned char>(letter)];
+    if (look == Look::editor)
+        weight[PaletteIndex(carried)] += 1;
+
+    std::vector<std::size_t> order(kPaletteColors);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&weight](std::size_t a, std::size_t b) { return weight[a] > weight[b]; });
+    std::vector<TColor> colours;
+    for (const std::size_t index : order)
+        if (weight[index] > 0)
+            colours.push_back(kPalette[index]);
+    return colours;
 }
 
 // The file the scene came from, links followed; nothing for a pipe or a terminal.
@@ -71,7 +111,8 @@ void WritePng(const std::string& path, const FramePainter& painter, int scale)
 void Render(const Options& options, const FrameList& frames, int first, int last)
 {
     FramePainter painter(options.look);
-    painter.SetCarried(CarriedBefore(frames, first));
+    const TColor carried = CarriedBefore(frames, first);
+    painter.SetCarried(carried);
     Progress progress(last - first + 1, !options.quiet);
 
     if (options.kind == OutputKind::png && !options.pattern) {
@@ -90,7 +131,9 @@ void Render(const Options& options, const FrameList& frames, int first, int last
     }
 
     OutputFile file(options.output);
-    GifAnimation gif(painter.Width(), painter.Height(), options.scale, options.loop,
+    const std::vector<TColor> colours = ShowColours(frames, first, last, options.look, carried);
+    painter.UseColours(colours);
+    GifAnimation gif(painter.Width(), painter.Height(), options.scale, options.loop, colours,
                      [&file](std::string_view bytes) { file.Write(bytes); });
     FrameClock clock(options.fps);
     for (int n = first; n <= last; ++n) {

@@ -185,7 +185,8 @@ TEST_F(CommandLine, textGoesToAFileOrToStandardOutputAlike)
     const ProgramResult toFile = Compose({"text", "HI", "--font", "small", "-o", Path("hi.ngq")});
     ASSERT_EQ(toFile.status, 0) << toFile.err;
     const std::string bytes = ReadFile(Path("hi.ngq"));
-    EXPECT_EQ(bytes.size(), 50u * 822); // nine lit columns and the grid's 41, CR LF after each line
+    // Nine lit columns and the grid's 41, each held 3 frames, CR LF after each line.
+    EXPECT_EQ(bytes.size(), 150u * 822);
     const ProgramResult toOut = Compose({"text", "HI", "--font=small", "-o", "-"});
     ASSERT_EQ(toOut.status, 0) << toOut.err;
     EXPECT_EQ(toOut.out, bytes);
@@ -227,8 +228,10 @@ TEST_F(CommandLine, textOptionsShapeTheBanner)
     EXPECT_EQ(letters(plain), (std::set<char>{'A', 'C'})); // yellow on black
     EXPECT_EQ(letters(lines({"--colour", "red", "--background", "E"})), (std::set<char>{'D', 'E'}));
     EXPECT_EQ(letters(lines({"--colour=b", "--background=Purple"})), (std::set<char>{'B', 'H'}));
-    EXPECT_EQ(lines({"--hold", "3"}).size(), plain.size() * 3);
-    EXPECT_EQ(lines({"--motion", "still"}).size(), 1u);
+    const auto once = lines({"--hold", "1"});
+    EXPECT_EQ(plain.size(), once.size() * 3); // each position held for 3 frames unless told
+    EXPECT_EQ(lines({"--hold", "5"}).size(), once.size() * 5);
+    EXPECT_EQ(lines({"--motion", "still"}).size(), 3u);
     EXPECT_EQ(lines({"--motion", "still", "--hold", "10"}).size(), 10u);
     EXPECT_EQ(lines({"--motion=left"}), plain);
     const auto up = lines({"--motion", "up"});
@@ -249,7 +252,7 @@ TEST_F(CommandLine, importOptionsFitAndTime)
         return SceneLines(result.out);
     };
     const auto fit = lines({});
-    ASSERT_EQ(fit.size(), 4u); // two pictures of 0.2 s at 10 frames a second
+    ASSERT_EQ(fit.size(), 20u); // two pictures of 0.2 s at 50 frames a second
     EXPECT_EQ(fit, lines({"--fit"}));
     EXPECT_EQ(lines({"--fps", "5"}).size(), 2u);
     EXPECT_EQ(lines({"--fps=20"}).size(), 8u);
@@ -331,7 +334,7 @@ TEST_F(CommandLine, textAndPicturesLieOverAScene)
         Compose({"text", "HI", "--font", "small", "--colour", "white", "--over", Path("under.ngq"), "-o", "-"});
     ASSERT_EQ(text.status, 0) << text.err;
     const auto over = SceneLines(text.out);
-    ASSERT_EQ(over.size(), 50u); // the banner is the longer
+    ASSERT_EQ(over.size(), 150u); // the banner is the longer
     for (std::size_t f = 0; f < over.size(); ++f) {
         ASSERT_EQ(over[f].size(), static_cast<std::size_t>(kGridCells));
         const std::set<char> used(over[f].begin(), over[f].end());
@@ -340,8 +343,8 @@ TEST_F(CommandLine, textAndPicturesLieOverAScene)
                                                 : std::set<char>{'B', 'I'};
         EXPECT_TRUE(std::includes(scene.begin(), scene.end(), used.begin(), used.end())) << "frame " << f;
     }
-    EXPECT_EQ(over[19].substr(0, 5), "FFFFF"); // the text is in the middle rows
-    EXPECT_NE(over[19].find('B'), std::string::npos);
+    EXPECT_EQ(over[58].substr(0, 5), "FFFFF"); // the text is in the middle rows
+    EXPECT_NE(over[58].find('B'), std::string::npos);
 
     // An asked-for background covers the scene.
     const ProgramResult covered = Compose(
@@ -349,11 +352,11 @@ TEST_F(CommandLine, textAndPicturesLieOverAScene)
     ASSERT_EQ(covered.status, 0) << covered.err;
     EXPECT_EQ(SceneLines(covered.out)[2].find('I'), std::string::npos);
 
-    // The picture (four frames) is longer than the scene: the scene repeats under its black.
+    // The picture (twenty frames) is longer than the scene: the scene repeats under its black.
     const ProgramResult picture = Compose({"import", Path("wide.gif"), "--over", Path("under.ngq"), "-o", "-"});
     ASSERT_EQ(picture.status, 0) << picture.err;
     const auto framed = SceneLines(picture.out);
-    ASSERT_EQ(framed.size(), 4u);
+    ASSERT_EQ(framed.size(), 20u);
     EXPECT_EQ(framed[0][static_cast<std::size_t>(StepOf(0, 0))], 'E'); // above the fitted picture
     EXPECT_EQ(framed[0][static_cast<std::size_t>(StepOf(0, 10))], 'D'); // the picture's red
     EXPECT_EQ(framed[2][static_cast<std::size_t>(StepOf(0, 0))], 'I');

@@ -151,7 +151,8 @@ TEST(GifCoder, everyImageEndsWithTheEndCodeAndDecodesToItsFrame)
         SCOPED_TRACE(testing::Message() << width << " x " << height << " at scale " << scale << ", " << colours
                                         << " colours");
         std::string gif;
-        GifAnimation animation(width, height, scale, 0, [&gif](std::string_view bytes) { gif += bytes; });
+        const std::vector<TColor> palette(kPalette.begin(), kPalette.begin() + colours);
+        GifAnimation animation(width, height, scale, 0, palette, [&gif](std::string_view bytes) { gif += bytes; });
         std::vector<std::vector<std::uint8_t>> frames;
         std::vector<std::uint8_t> picture(static_cast<std::size_t>(width * height));
         for (int f = 0; f < 4; ++f) {

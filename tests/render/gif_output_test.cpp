@@ -41,23 +41,32 @@ std::vector<int> Delays(const Gif& gif)
     return delays;
 }
 
-TEST_F(GifOutput, shouldStoreEveryFrameAtTenPerSecondLoopingForever)
+TEST_F(GifOutput, shouldStoreEveryFrameAtFiftyPerSecondLoopingForever)
 {
     const Gif gif = Render({});
     EXPECT_EQ(gif.width, 501);
     EXPECT_EQ(gif.height, 249);
     ASSERT_EQ(gif.frames.size(), 3u);
-    EXPECT_EQ(Delays(gif), (std::vector<int>{10, 10, 10}));
+    EXPECT_EQ(Delays(gif), (std::vector<int>{2, 2, 2}));
     EXPECT_EQ(gif.loop, 0);
     EXPECT_EQ(Files(), (std::vector<std::string>{"show.gif", "three.ngq"})); // no temporary file left
 }
 
-TEST_F(GifOutput, shouldKeepOneGlobalPaletteOfSixteenEntries)
+TEST_F(GifOutput, shouldKeepOneGlobalPaletteOfTheColoursTheShowUses)
 {
+    // Nine lamps and the editor's silver.
     const Gif gif = Render({"--look", "editor"});
     EXPECT_EQ(gif.colorTableSize, 16);
     EXPECT_EQ(gif.colorResolution, 4);
     EXPECT_FALSE(gif.hasLocalTables);
+
+    // Yellow on black: codes of 2 bits in a table of 2.
+    const std::string yellow = std::string(kGridCells / 2, 'A') + std::string(kGridCells / 2, 'C');
+    scene_ = WriteScene("two.ngq", {std::string(kGridCells, 'A'), yellow});
+    const Gif two = Render({});
+    EXPECT_EQ(two.colorTableSize, 2);
+    ASSERT_EQ(two.shown.size(), 2u);
+    EXPECT_TRUE(CellsShow(two.shown[1], yellow, false));
 }
 
 TEST_F(GifOutput, shouldCarryTheRoundingOfDelaysAtThreeFramesPerSecond)
@@ -194,13 +203,8 @@ TEST_F(GifOutput, shouldReadBackEveryPixelWhereAFullCodeTableIsClearedForANewKin
     const Gif gif = Render({"--look", "editor"});
     ASSERT_EQ(gif.shown.size(), lines.size());
     FramePainter painter(Look::editor);
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        painter.Paint(lines[k]);
-        std::vector<TColor> expected;
-        for (const std::uint8_t index : painter.Picture())
-            expected.push_back(kPalette[index]);
-        EXPECT_EQ(gif.shown[k].pixels, expected) << "frame " << k + 1;
-    }
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        EXPECT_EQ(gif.shown[k].pixels, PaintedColours(painter, lines[k])) << "frame " << k + 1;
 }
 
 TEST_F(GifOutput, shouldSplitAWaitLongerThanOneDelayFieldHolds)

@@ -65,14 +65,14 @@ TEST(FrameClock, shouldCarryTheRoundingFromFrameToFrame)
     EXPECT_EQ(hundred.NextDelay(), 1);
 }
 
-TEST(ParseOptions, shouldDefaultToTheSaversLookAtTenFramesPerSecondLoopingForever)
+TEST(ParseOptions, shouldDefaultToTheSaversLookAtFiftyFramesPerSecondLoopingForever)
 {
     const Options options = Parse({"scene.ngq", "-o", "show.gif"});
     EXPECT_EQ(options.scene, "scene.ngq");
     EXPECT_EQ(options.output, "show.gif");
     EXPECT_EQ(options.kind, OutputKind::gif);
     EXPECT_EQ(options.look, Look::saver);
-    EXPECT_EQ(options.fps, 10);
+    EXPECT_EQ(options.fps, 50);
     EXPECT_EQ(options.scale, 1);
     EXPECT_EQ(options.loop, 0);
     EXPECT_FALSE(options.first.has_value());

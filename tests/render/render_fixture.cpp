@@ -1,6 +1,7 @@
 #include "render_fixture.h"
 
 #include "core/grid.h"
+#include "render/palette.h"
 
 #include <gif_lib.h>
 #include <png.h>
@@ -121,6 +122,14 @@ int StartRender(const std::vector<std::string>& args)
 
 Gif ReadGif(const std::string& path)
 {
+    std::vector<Picture> shown;
+    Gif result = ReadGifFrames(path, [&shown](const GifFrame&, const Picture& screen) { shown.push_back(screen); });
+    result.shown = std::move(shown);
+    return result;
+}
+
+Gif ReadGifFrames(const std::string& path, const std::function<void(const GifFrame&, const Picture&)>& see)
+{
     Gif result;
     int error = 0;
     GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
@@ -170,7 +179,7 @@ Gif ReadGif(const std::string& path)
                 screen.pixels[static_cast<std::size_t>(desc.Top + y) * screen.width + desc.Left + x] =
                     TColor(c.Red) | TColor(c.Green) << 8 | TColor(c.Blue) << 16;
             }
-        result.shown.push_back(screen);
+        see(result.frames.back(), screen);
     }
     DGifCloseFile(gif, &error);
     return result;
@@ -211,6 +220,16 @@ Point EditorCentre(int column, int row, int scale)
     const int x = kCellOrigin + kCellPitch * column + kSampleOffset;
     const int y = kCellOrigin + kCellPitch * row + kSampleOffset;
     return {x * scale + scale / 2, y * scale + scale / 2};
+}
+
+std::vector<TColor> PaintedColours(FramePainter& painter, const std::string& line)
+{
+    painter.Paint(line);
+    std::vector<TColor> colours;
+    colours.reserve(painter.Picture().size());
+    for (const std::uint8_t index : painter.Picture())
+        colours.push_back(kPalette[index]);
+    return colours;
 }
 
 ::testing::AssertionResult CellsShow(const Picture& picture, const std::string& line, bool editorLook, int scale)

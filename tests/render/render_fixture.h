@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/colors.h"
+#include "render/frame_painter.h"
 #include "tests/support/random_frames.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,9 @@ struct Gif {
 
 // Reads a GIF with giflib's DGifSlurp and composes every frame over the ones before.
 Gif ReadGif(const std::string& path);
+// The same, handing each frame and what it shows to `see` instead of keeping them in `shown`:
+// for shows whose every picture would not fit in memory together.
+Gif ReadGifFrames(const std::string& path, const std::function<void(const GifFrame&, const Picture&)>& see);
 // Reads a PNG with libpng as 8-bit RGB.
 Picture ReadPng(const std::string& path);
 
@@ -81,6 +86,9 @@ struct Point {
 };
 Point SaverCentre(int column, int row, int scale = 1);
 Point EditorCentre(int column, int row, int scale = 1);
+
+// The colours of a picture as FramePainter draws `line`, which a GIF must show exactly.
+std::vector<TColor> PaintedColours(FramePainter& painter, const std::string& line);
 
 // Every cell centre shows its letter's lamp colour; reports the first cell that does not.
 ::testing::AssertionResult CellsShow(const Picture& picture, const std::string& line, bool editorLook, int scale = 1);
