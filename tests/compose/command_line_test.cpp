@@ -374,7 +374,7 @@ TEST_F(CommandLine, sceneToLayOverComesFromAPipe)
         "/bin/sh", {"-c", "\"$0\" effect fire --frames 7 -o - | \"$0\" text HI --font small --colour white --over - -o -",
                     NIGHTGLOW_COMPOSE_PROGRAM});
     ASSERT_EQ(piped.status, 0) << piped.err;
-    EXPECT_EQ(SceneLines(piped.out).size(), 50u); // the banner's length, the fire repeated beneath
+    EXPECT_EQ(SceneLines(piped.out).size(), 150u); // the banner's length (50 steps held 3 frames), the fire repeated beneath
     EXPECT_EQ(piped.out, fromFile.out);
 }
 

@@ -177,6 +177,7 @@ std::vector<std::string> BannerOver(Effects& test)
     WhenShown<BannerDialog>([](BannerDialog& dialog) {
         ChooseData(*dialog.Font, QStringLiteral("small"));
         QTest::keyClicks(dialog.Text, "HI");
+        dialog.Hold->setValue(1);
         ChooseData(*dialog.Where, static_cast<int>(Placement::overFromCurrent));
         dialog.accept();
     });

@@ -84,7 +84,7 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
         EXPECT_EQ(item.action->shortcut(), item.keys);
     }
     const auto menus = form->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 7);
+    ASSERT_EQ(menus.size(), 8);
     EXPECT_EQ(menus[0]->text(), "&File");
     QList<QAction*> file = menus[0]->menu()->actions();
     file.removeIf([](QAction* a) { return a->isSeparator(); });
