@@ -36,9 +36,10 @@ lamp_x=$((client_x + 365 + 4)) lamp_y=$((client_y + 307 + 3 + 4 + 4)) # the stat
 cell() { echo $((client_x + 10 + 12 * $1 + 5)) $((client_y + grid_y + 10 + 12 * $2 + 5)); }
 wait_for 60 pixel_is $(cell 0 0) "#FFFF00" || fail "frame 1 not shown"
 
-# Frames the listener got, as frame lines.
+# Frames the listener got, as frame lines. grep reads them all (no -q): a reader that stops early
+# would fail the pipe.
 frames() { python3 "$listener" lines "$work/lights.packets" 2>/dev/null; }
-seen() { frames | grep -q "$1"; }
+seen() { frames | grep "$1" >/dev/null; }
 # The dialog takes the address typed over whatever its target field held; Return is OK.
 give_target() {
   xdotool windowactivate --sync "$window" key alt+t l
@@ -63,7 +64,7 @@ wait_for 60 seen "^$painted\$" || fail "the painted light never reached the ligh
 # Play: the lights follow the frames as the window shows them.
 xdotool mousemove --sync $((client_x + 272 + 11)) $((client_y + 14)) click 1
 wait_for 60 seen "^E$blank\$" || fail "the played frames never reached the lights"
-frames | grep -q "^D$blank\$" || fail "frame 2 was not among those played"
+seen "^D$blank\$" || fail "frame 2 was not among those played"
 xdotool mousemove --sync $((client_x + 295 + 11)) $((client_y + 14)) click 1
 wait_for 60 pixel_is $(cell 0 0) "#FFFF00" || fail "playback did not stop on frame 1"
 
@@ -80,7 +81,7 @@ wait_for 60 pixel_is $(cell 0 0) "#FFFF00" || fail "playback did not stop on fra
 xdotool windowactivate --sync "$window" key ctrl+l
 wait_for 60 sh -c "[ \$(python3 '$listener' lines '$work/lights.packets' | wc -l) -gt $quiet_from ]" ||
   fail "sending did not start again"
-if frames | tail -n +$((quiet_from + 1)) | grep -q '^[DE]'; then
+if frames | tail -n +$((quiet_from + 1)) | grep '^[DE]' >/dev/null; then
   fail "frames went out while sending was off"
 fi
 
