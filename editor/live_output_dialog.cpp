@@ -55,6 +55,14 @@ QComboBox* ComboBox(QWidget* parent, const char* name, std::initializer_list<std
     return box;
 }
 
+// A row's caption whose key goes to the first of its controls.
+QLabel* Caption(QWidget* parent, const char* text, QWidget* buddy)
+{
+    auto* caption = new QLabel(QString::fromUtf8(text), parent);
+    caption->setBuddy(buddy);
+    return caption;
+}
+
 QHBoxLayout* Row(std::initializer_list<QWidget*> widgets)
 {
     auto* row = new QHBoxLayout;
@@ -89,7 +97,7 @@ LiveOutputDialog::LiveOutputDialog(const live::LiveSettings& settings, QWidget* 
     MatrixWidth = SpinBox(this, "LiveWidth", 1, WiringLayout::kMaxSide, layout.width);
     MatrixHeight = SpinBox(this, "LiveHeight", 1, WiringLayout::kMaxSide, layout.height);
     auto* by = new QLabel(QStringLiteral("×"), this);
-    form->addRow(QStringLiteral("Matrix &size:"), Row({MatrixWidth, by, MatrixHeight}));
+    form->addRow(Caption(this, "Matrix &size:", MatrixWidth), Row({MatrixWidth, by, MatrixHeight}));
     First = ComboBox(this, "LiveFirst",
                      {{"Top left", static_cast<int>(live::Corner::topLeft)},
                       {"Top right", static_cast<int>(live::Corner::topRight)},
@@ -101,7 +109,7 @@ LiveOutputDialog::LiveOutputDialog(const live::LiveSettings& settings, QWidget* 
     Serpentine = new QCheckBox(QStringLiteral("S&erpentine"), this);
     Serpentine->setObjectName(QStringLiteral("LiveSerpentine"));
     Serpentine->setChecked(layout.serpentine);
-    form->addRow(QStringLiteral("&Wired:"), Row({Wired, Serpentine}));
+    form->addRow(Caption(this, "&Wired:", Wired), Row({Wired, Serpentine}));
     Rotate = ComboBox(this, "LiveRotate", {{"0°", 0}, {"90°", 90}, {"180°", 180}, {"270°", 270}}, layout.rotation);
     form->addRow(QStringLiteral("&Rotate grid:"), Rotate);
     Centred = new QCheckBox(QStringLiteral("&Centred"), this);
@@ -112,7 +120,7 @@ LiveOutputDialog::LiveOutputDialog(const live::LiveSettings& settings, QWidget* 
     OffsetRow = SpinBox(this, "LiveOffsetRow", -WiringLayout::kMaxSide, WiringLayout::kMaxSide, offset.row);
     OffsetColumn->setPrefix(QStringLiteral("column "));
     OffsetRow->setPrefix(QStringLiteral("row "));
-    form->addRow(QStringLiteral("Grid shown &from:"), Row({Centred, OffsetColumn, OffsetRow}));
+    form->addRow(Caption(this, "Grid shown &from:", Centred), Row({Centred, OffsetColumn, OffsetRow}));
     const auto offsetShown = [this] {
         OffsetColumn->setEnabled(!Centred->isChecked());
         OffsetRow->setEnabled(!Centred->isChecked());

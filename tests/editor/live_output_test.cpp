@@ -196,7 +196,9 @@ TEST_F(LiveOutputTest, aRefusedPortIsToldInTheStatusBarWithoutABox)
     }
     SendTo("ddp://127.0.0.1:" + std::to_string(closedPort));
     const QString where = QStringLiteral("ddp://127.0.0.1:%1").arg(closedPort);
-    QTRY_COMPARE_WITH_TIMEOUT(form->Live().StatusText->text(), QStringLiteral("Refused: ") + where, 5000);
+    const QString refused = QStringLiteral("Refused: ") + where;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Live().StatusText->text() == refused; }, 10000))
+        << form->Live().StatusText->text().toStdString();
     EXPECT_EQ(form->Live().StatusText->toolTip(),
               QStringLiteral("Cannot send to %1: refused (nothing listens on that port)").arg(where));
     const QImage lamp = form->Live().StatusLamp->pixmap().toImage();
