@@ -99,7 +99,13 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
     EXPECT_EQ(menus[4]->text(), "&View");
     EXPECT_EQ(menus[5]->menu(), form->ToolsMenu);
     EXPECT_EQ(form->ToolsMenu->title(), "&Tools");
-    EXPECT_EQ(form->ToolsMenu->actions(), QList<QAction*>{form->TextBanner1});
+    QList<QAction*> tools = form->ToolsMenu->actions();
+    tools.removeIf([](QAction* a) { return a->isSeparator(); });
+    EXPECT_EQ(tools, (QList<QAction*>{form->TextBanner1, form->LiveOutput1, form->SendToLights1}));
+    EXPECT_EQ(form->LiveOutput1->text(), QStringLiteral("&Live Output…"));
+    EXPECT_EQ(form->SendToLights1->text(), QStringLiteral("&Send to Lights"));
+    EXPECT_EQ(form->SendToLights1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_TRUE(form->SendToLights1->isCheckable());
     EXPECT_EQ(form->TextBanner1->text(), QStringLiteral("&Text Banner…"));
     EXPECT_EQ(form->Import1->text(), QStringLiteral("&Import…"));
 }
