@@ -31,6 +31,7 @@ bool Document::HasPicture() const
 void Document::PictureChanged()
 {
     gridImage_.changed();
+    emit pictureChanged();
 }
 
 TColor Document::Outline() const

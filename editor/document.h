@@ -85,6 +85,7 @@ public:
 signals:
     void frameNumberChanged(int number);
     void framesChanged();
+    void pictureChanged(); // the grid image shows a changed picture
     void saved(); // the frames as they are now are kept in the file
     void currentColourChanged(TColor colour);
 

@@ -6,6 +6,7 @@
 #include "editor/form_sizer.h"
 #include "editor/history.h"
 #include "editor/import_command.h"
+#include "editor/live_output.h"
 #include "editor/picture_commands.h"
 #include "editor/toolbar_glyphs.h"
 #include "editor/unsaved_work.h"
@@ -137,6 +138,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     BuildStatusBar(client);
     layout->addWidget(Panel1);
     BuildTimeControls();
+    liveOutput_ = std::make_unique<LiveOutput>(*document_, Panel1, CellLabel->geometry());
     // Pictures dropped on the grid are imported (the window filters all its events already).
     Image2->setAcceptDrops(true);
     setCentralWidget(client);
@@ -158,6 +160,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
+    liveOutput_.reset(); // the lights go black while the document still exists
     FormSizer1.reset(); // stores the placement while the window is still whole
     qApp->removeEventFilter(this);
 }
@@ -207,6 +210,8 @@ void TForm1::BuildCommands()
     Update1 = action("Update1");
     TextBanner1 = action("TextBanner1");
     Effect1 = action("Effect1");
+    LiveOutput1 = action("LiveOutput1");
+    SendToLights1 = action("SendToLights1");
     Undo1 = action("Undo1");
     Redo1 = action("Redo1");
     CutFrames1 = action("CutFrames1");

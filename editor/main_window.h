@@ -29,6 +29,7 @@ namespace nightglow::editor {
 
 class FrameStrip;
 class History;
+class LiveOutput;
 class TForm2;
 class TFormSizer;
 class UnsavedWork;
@@ -197,6 +198,10 @@ public:
     void UpdateWholeHold(); // the picture into every line of the run that holds the current frame
     void PauseOrResume();   // nothing when nothing plays
     void GoToFrameAsked();
+    // Live output (live_output.cpp): Tools > "Live Output…" and "Send to Lights" (Ctrl+L).
+    QAction* LiveOutput1 = nullptr;
+    QAction* SendToLights1 = nullptr;
+    LiveOutput& Live() { return *liveOutput_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -246,6 +251,7 @@ private:
     int strokeX_ = 0, strokeY_ = 0; // where the stroke last painted from
     std::unique_ptr<UnsavedWork> unsavedWork_;
     std::uint64_t closeHeldAt_ = UINT64_MAX; // the frames when a close was held for failing to keep them
+    std::unique_ptr<LiveOutput> liveOutput_;
 };
 
 } // namespace nightglow::editor

@@ -7,6 +7,7 @@
 #include "editor/effect_dialog.h"
 #include "editor/drawing_tools.h"
 #include "editor/import_command.h"
+#include "editor/live_output.h"
 
 namespace nightglow::editor {
 
@@ -76,6 +77,17 @@ std::vector<Command> TForm1::WindowCommands()
          .keys = key(Qt::CTRL | Qt::SHIFT | Qt::Key_B),
          .menu = Menu::tools,
          .run = RunEffect},
+        {.name = "LiveOutput1",
+         .caption = QStringLiteral("&Live Output…"),
+         .menu = Menu::tools,
+         .run = [this](Editing&) { liveOutput_->AskSettings(this); },
+         .separatorBefore = true},
+        {.name = "SendToLights1",
+         .caption = QStringLiteral("&Send to Lights"),
+         .keys = key(Qt::CTRL | Qt::Key_L),
+         .menu = Menu::tools,
+         .run = [this](Editing&) { SendToLights1->setChecked(liveOutput_->SetSending(SendToLights1->isChecked(), this)); },
+         .checkable = true},
         // The toolbar's own commands and the window's keys (no menu item: the toolbar holds them).
         {.name = "Delete",
          .recording = Recording::lines,

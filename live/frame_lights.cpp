@@ -107,6 +107,20 @@ std::span<const std::uint8_t> FrameLights::Frame(std::string_view line, TColor& 
     return Lit();
 }
 
+std::span<const std::uint8_t> FrameLights::Colours(std::span<const TColor, kGridCells> cells)
+{
+    std::array<std::uint32_t, kGridCells + 1> mapped{}; // the last is a light off the grid: black
+    for (std::size_t p = 0; p < kGridCells; ++p)
+        mapping_.Write(cells[p], reinterpret_cast<std::uint8_t*>(&mapped[p]));
+    std::memcpy(&mapped[kGridCells], &palette_[kOff], 4);
+    std::uint8_t* out = rgb_.data();
+    for (const std::uint16_t cell : cells_) {
+        std::memcpy(out, &mapped[cell], 4);
+        out += 3;
+    }
+    return Lit();
+}
+
 std::span<const std::uint8_t> FrameLights::Black()
 {
     std::fill(rgb_.begin(), rgb_.end(), std::uint8_t{0});

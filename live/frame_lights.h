@@ -29,6 +29,9 @@ public:
     // character that is no colour letter (or a cell past the end of the line) takes the colour,
     // and every colour letter changes it, as restore_picture draws them.
     std::span<const std::uint8_t> Frame(std::string_view line, TColor& colour);
+    // The colour each cell shows, in cell order, as a picture on a screen has them: any colour,
+    // not only the lamps'.
+    std::span<const std::uint8_t> Colours(std::span<const TColor, kGridCells> cells);
     // Every light off.
     std::span<const std::uint8_t> Black();
     // The walking light: light `step` (modulo the number of lights) in white, the others off,

@@ -29,6 +29,8 @@ public:
     void End(std::span<const std::uint8_t> black);
     // Whether any frame met an error.
     bool Failed() const { return failed_; }
+    // The error the last frame met (an errno value), or 0.
+    int LastError() const { return shownError_; }
 
 private:
     Target target_;

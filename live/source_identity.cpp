@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/text.h"
+#include "live/live_settings.h"
 #include "store/registry.h"
 
 #include <cstdio>
@@ -13,8 +14,6 @@
 namespace nightglow::live {
 
 namespace {
-
-constexpr char kKey[] = "Software\\Quorvane\\Nightglow\\Live Output";
 
 e131::Cid NewCid()
 {
@@ -71,7 +70,7 @@ e131::Source UserSource()
     e131::Source source{NewCid(), DefaultName()};
     try {
         store::TRegistry registry;
-        if (!registry.OpenKey(kKey, true))
+        if (!registry.OpenKey(kLiveOutputKey, true))
             return source;
         if (const auto cid = registry.ValueExists("CID") ? CidFromText(registry.ReadString("CID")) : std::nullopt)
             source.cid = *cid;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Takes the pictures in docs/ from the real programs in an X server of their own: the editor
 # showing a scene, the editor with its frame strip at zoom 2, the editor with its Draw tool bar
-# and a selection moved partly off the grid, the screen saver's settings
-# dialog, the full-screen player (/s) and the full-screen show (--fullscreen) on a 1920 × 1080
-# screen.
+# and a selection moved partly off the grid, the screen saver's settings dialog, the
+# full-screen player (/s), the full-screen show (--fullscreen) on a 1920 × 1080 screen, and the
+# editor's Live Output dialog.
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default build; the programs must be built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -135,7 +135,28 @@ wait_for 60 shown || fail "the full-screen show shows no scene"
 import -window root "$docs/fullscreen.png"
 xdotool key shift
 
+# The Live Output dialog of a 16 × 16 serpentine WLED matrix, from Tools > Live Output….
+write_dwords "$NIGHTGLOW_REGISTRY" 'Software\Quorvane\Nightglow\Live Output' Width 16 Height 16 Serpentine 1
+"$build/editor/nightglow-editor" >"$work/live.log" 2>&1 &
+editor=$!
+track "$editor"
+window=$(find_window '^Nightglow$') || fail "no editor window for the Live Output dialog"
+window_geometry "$window"
+x=$win_x
+y=$((win_y + win_height - 330))
+# No window manager here: the keys go to the window that is given the focus.
+wait_for 60 pixel_is $((x + 15)) $((y + 33 + 15)) "#000000" || fail "the editor shows no grid"
+xdotool windowfocus --sync "$window" key alt+t l
+dialog=$(find_window '^Live Output$') || fail "no Live Output dialog"
+xdotool windowfocus --sync "$dialog" type --delay 20 'wled://matrix.local'
+window_geometry "$dialog"
+typed() { ! pixel_is $((win_x + 2)) $((win_y + 2)) "#000000"; }
+wait_for 60 typed || fail "the dialog is never painted"
+sleep 0.5 # the typed address is drawn after the last key
+import -window "$dialog" "$docs/live-output.png"
+kill "$editor"
+
 # Without time stamps, so pictures that did not change leave git nothing to commit.
 mogrify -strip -define png:exclude-chunks=date,time "$docs/editor.png" "$docs/editor-strip-zoom.png" \
-  "$docs/saver-settings.png" "$docs/player.png" "$docs/fullscreen.png"
-echo "pictures written to $docs: editor.png editor-strip-zoom.png saver-settings.png player.png fullscreen.png"
+  "$docs/saver-settings.png" "$docs/player.png" "$docs/fullscreen.png" "$docs/live-output.png"
+echo "pictures written to $docs: editor.png editor-strip-zoom.png saver-settings.png player.png fullscreen.png live-output.png"

@@ -6,11 +6,14 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/store_fixture.h"
 
+#include <QApplication>
 #include <QPoint>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,5 +62,22 @@ public:
     test_support::DialogsInstalled installed{dialogs};
     std::unique_ptr<TForm1> form;
 };
+
+// Acts on the modal dialog of type D once it shows, from inside its exec().
+template <typename D>
+void WhenShown(std::function<void(D&)> act)
+{
+    auto* poll = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, tries] {
+        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            act(*dialog);
+        } else if (++*tries > 500) {
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
 
 } // namespace nightglow::editor::testing

@@ -103,7 +103,13 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
     EXPECT_EQ(form->PlayMenu->actions(), (QList<QAction*>{form->Pause1, form->GoToFrame1}));
     EXPECT_EQ(menus[7]->menu(), form->ToolsMenu);
     EXPECT_EQ(form->ToolsMenu->title(), "&Tools");
-    EXPECT_EQ(form->ToolsMenu->actions(), (QList<QAction*>{form->TextBanner1, form->Effect1}));
+    QList<QAction*> tools = form->ToolsMenu->actions();
+    tools.removeIf([](QAction* a) { return a->isSeparator(); });
+    EXPECT_EQ(tools, (QList<QAction*>{form->TextBanner1, form->Effect1, form->LiveOutput1, form->SendToLights1}));
+    EXPECT_EQ(form->LiveOutput1->text(), QStringLiteral("&Live Output…"));
+    EXPECT_EQ(form->SendToLights1->text(), QStringLiteral("&Send to Lights"));
+    EXPECT_EQ(form->SendToLights1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_TRUE(form->SendToLights1->isCheckable());
     EXPECT_EQ(form->TextBanner1->text(), QStringLiteral("&Text Banner…"));
     EXPECT_EQ(form->Effect1->text(), QStringLiteral("&Effect…"));
     EXPECT_EQ(form->Effect1->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));

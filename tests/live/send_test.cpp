@@ -5,6 +5,7 @@
 #include "core/grid.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/udp_listener.h"
 
 #include <gtest/gtest.h>
 
@@ -25,51 +26,9 @@
 namespace {
 
 using nightglow::test_support::RunProgram;
-using Bytes = std::vector<std::uint8_t>;
+using nightglow::test_support::Bytes;
 
-// A UDP socket on 127.0.0.1 at a port the system picks; keeps what arrives.
-class Listener {
-public:
-    Listener()
-    {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        int size = 4 << 20; // a whole looping show's packets while the test waits
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~Listener() { ::close(fd_); }
-    int port() const { return port_; }
-
-    // The next packet, or nothing after `wait` without one.
-    std::optional<Bytes> Next(std::chrono::milliseconds wait = std::chrono::milliseconds(5000))
-    {
-        pollfd readable{fd_, POLLIN, 0};
-        if (::poll(&readable, 1, static_cast<int>(wait.count())) != 1)
-            return std::nullopt;
-        Bytes packet(65536);
-        const ssize_t n = ::recv(fd_, packet.data(), packet.size(), 0);
-        packet.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        return packet;
-    }
-    // Every packet until none has come for a while.
-    std::vector<Bytes> All()
-    {
-        std::vector<Bytes> packets;
-        while (auto packet = Next(std::chrono::milliseconds(300)))
-            packets.push_back(*packet);
-        return packets;
-    }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
+using Listener = nightglow::test_support::UdpListener;
 
 class SendProgram : public ScratchFolder {
 protected:

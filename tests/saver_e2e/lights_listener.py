@@ -9,6 +9,9 @@
                                       first, in order and again, as the saver shows them, then
                                       black at the end;
                                       prints what it saw, exits 1 at the first fault
+  lights_listener.py lines PACKETS    prints each whole DDP frame (a sender may start again at
+                                      sequence 1) as a frame line: its lights' lamp letters in
+                                      cell order, ? for a light of no lamp's colour
 """
 import math
 import select
@@ -57,7 +60,7 @@ def fault(message):
     sys.exit(1)
 
 
-def ddp_frames(packets):
+def ddp_frames(packets, restarts=False):
     frames, frame, sequence = [], bytearray(3 * COLUMNS * ROWS), None
     for packet in packets:
         if packet[0] & 0xFE != 0x40 or packet[2:4] != bytes([0x0B, 1]):  # version 1, RGB 8-bit, output 1
@@ -74,7 +77,7 @@ def ddp_frames(packets):
             sequence = None
     numbers = [s for s, _ in frames]
     for a, b in zip(numbers, numbers[1:]):
-        if b != a % 15 + 1:
+        if b != a % 15 + 1 and not (restarts and b == 1):
             fault("sequence %d after %d" % (b, a))
     return [f for _, f in frames], packets[-1][0] & 0x01 == 0x01
 
@@ -116,8 +119,21 @@ def check(protocol, path, scene):
     print("%s: %d frames in the scene's order, then black" % (protocol, len(shown)))
 
 
+def lines(path):
+    packets = [bytes.fromhex(line) for line in open(path) if line.strip()]
+    letter_of = {tuple(level(v) for v in rgb): letter for letter, rgb in LAMPS.items()}
+    for frame in ddp_frames(packets, restarts=True)[0]:
+        letters = [""] * (COLUMNS * ROWS)
+        for light in range(COLUMNS * ROWS):
+            row, column = divmod(light, COLUMNS)
+            letters[column * ROWS + row] = letter_of.get(tuple(frame[3 * light:3 * light + 3]), "?")
+        print("".join(letters))
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "listen":
         listen(sys.argv[2])
+    elif sys.argv[1] == "lines":
+        lines(sys.argv[2])
     else:
         check(sys.argv[1], sys.argv[2], sys.argv[3])
