@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/frame_codec.h"
 #include "core/looks.h"
+#include "editor/dialog_settings.h"
 #include "platform/canvas_image.h"
 
 #include <QComboBox>
@@ -22,6 +23,7 @@ namespace nightglow::editor {
 namespace {
 
 constexpr int kPreviewPeriodMs = 100;
+constexpr char kBannerChoices[] = "TextBanner";
 
 QComboBox* LampBox(QWidget* parent, const char* name, char chosen)
 {
@@ -110,6 +112,7 @@ BannerDialog::BannerDialog(QWidget* parent) : QDialog(parent)
     for (QComboBox* box : {Font, Colour, Background, Motion})
         connect(box, &QComboBox::currentIndexChanged, this, &BannerDialog::Remake);
     connect(Hold, &QSpinBox::valueChanged, this, &BannerDialog::Remake);
+    RestoreChoices(*this, kBannerChoices);
     Remake();
 }
 
@@ -159,16 +162,16 @@ void BannerDialog::Remake()
 void BannerDialog::ShowPreview()
 {
     // The lights as a screen saver's window shows them, at half size.
-    const Canvas canvas = banner_ ? FramePicture(kLentLook, banner_->Frame(previewFrame_)) : LookCanvas(kLentLook);
-    Preview->setPixmap(QPixmap::fromImage(
-        platform::ToQImage(canvas).scaled(Preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    Preview->setPixmap(FramePreview(banner_ ? banner_->Frame(previewFrame_) : std::string(), Preview->size()));
 }
 
 void RunTextBanner(Editing& editing)
 {
     BannerDialog dialog(editing.window);
-    if (dialog.exec() == QDialog::Accepted)
-        AddComposedFrames(editing, dialog.Frames(), dialog.Place(), QStringLiteral("Text Banner"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    KeepChoices(dialog, kBannerChoices);
+    AddComposedFrames(editing, dialog.Frames(), dialog.Place(), QStringLiteral("Text Banner"));
 }
 
 } // namespace nightglow::editor

@@ -1,7 +1,9 @@
 #include "editor/composed_frames.h"
 
+#include "core/looks.h"
 #include "editor/document.h"
 #include "editor/edit_commands.h"
+#include "platform/canvas_image.h"
 
 #include <QComboBox>
 
@@ -17,6 +19,12 @@ QComboBox* MakePlacementBox(QWidget* parent)
     box->addItem(QStringLiteral("Insert after the current frame"), static_cast<int>(Placement::insertAfterCurrent));
     box->addItem(QStringLiteral("Replace the document"), static_cast<int>(Placement::replaceDocument));
     return box;
+}
+
+QPixmap FramePreview(std::string_view line, QSize size)
+{
+    return QPixmap::fromImage(
+        platform::ToQImage(FramePicture(kLentLook, line)).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 Placement PlacementOf(const QComboBox& box)

@@ -66,6 +66,9 @@ public:
     QList<int> SelectedRows() const; // ascending
     // The strip's height: one row of thumbnails with their numbers and a scroll bar.
     int StripHeight() const;
+    // Marks frame `number` as one whose picture on the grid is not stored in it; 0 for none.
+    void MarkUnstored(int number);
+    int UnstoredNumber() const { return unstored_; }
 
 signals:
     void frameChosen(int number);                    // clicked, or reached with the keys
@@ -83,6 +86,7 @@ private:
     FrameStripModel* model_;
     bool following_ = false; // the view changes its current frame itself
     bool choosing_ = false;  // the frame number follows the view
+    int unstored_ = 0;
 };
 
 } // namespace nightglow::editor
