@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the pictures in docs/ from the real programs in an X server of their own: the editor
-# showing a scene, the editor with its frame strip at zoom 2, the screen saver's settings
+# showing a scene, the editor with its frame strip at zoom 2 and at zoom 3, the screen saver's settings
 # dialog, the full-screen player (/s) and the full-screen show (--fullscreen) on a 1920 × 1080
 # screen.
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default build; the programs must be built)
@@ -77,6 +77,28 @@ sleep 0.5 # the strip's thumbnails are painted once the grid is
 import -window "$window" "$docs/editor-strip-zoom.png"
 kill "$editor"
 
+# One frame of rings at zoom 3, where every light is a round disc: the window's top left.
+head -n1 "$scene" >"$work/rings1.ngq"
+write_dwords "$NIGHTGLOW_REGISTRY" 'Software\Quorvane\Nightglow\Editor' FrameStrip 0 Zoom 3
+"$build/editor/nightglow-editor" "$work/rings1.ngq" >"$work/editor-zoom3.log" 2>&1 &
+editor=$!
+track "$editor"
+window=$(find_window '^Nightglow$') || fail "no editor window at zoom 3"
+window_geometry "$window"
+x=$win_x
+top=$win_y
+# The middle of cell (0, 0), bitmap pixel (15.5, 15.5), is 46 pixels from the grid's corner.
+shown_round() {
+  local y
+  for y in $(seq $((top + 70)) $((top + 130))); do
+    pixel_is $((x + 46)) "$y" "${rgb[$first]}" && return 0
+  done
+  return 1
+}
+wait_for 60 shown_round || fail "the editor at zoom 3 shows no scene"
+import -window "$window" -crop 640x400+0+0 +repage "$docs/editor-zoom3.png"
+kill "$editor"
+
 # The dialog only shows the path, so it gets one as a user's would read rather than the
 # scratch folder's.
 write_saver_settings "$NIGHTGLOW_REGISTRY" /home/ann/Shows/rings.ngq 150
@@ -115,6 +137,6 @@ import -window root "$docs/fullscreen.png"
 xdotool key shift
 
 # Without time stamps, so pictures that did not change leave git nothing to commit.
-mogrify -strip -define png:exclude-chunks=date,time "$docs/editor.png" "$docs/editor-strip-zoom.png" \
+mogrify -strip -define png:exclude-chunks=date,time "$docs/editor.png" "$docs/editor-strip-zoom.png" "$docs/editor-zoom3.png" \
   "$docs/saver-settings.png" "$docs/player.png" "$docs/fullscreen.png"
-echo "pictures written to $docs: editor.png editor-strip-zoom.png saver-settings.png player.png fullscreen.png"
+echo "pictures written to $docs: editor.png editor-strip-zoom.png editor-zoom3.png saver-settings.png player.png fullscreen.png"
