@@ -29,7 +29,7 @@ std::string ReadMaybeCompressed(const std::string& path)
 {
     OpenedFile opened = OpenRegularFile(path);
     if (opened.error == EINVAL)
-        Refuse(path, "it is no regular file");
+        Refuse(path, kNotARegularFile);
     if (!opened)
         throw Error("Cannot open file " + path);
     const std::unique_ptr<gzFile_s, int (*)(gzFile)> file(gzdopen(opened.descriptor.get(), "rb"), gzclose);

@@ -101,63 +101,52 @@ Options ParseOptions(int argc, char** argv)
     constexpr unsigned kText = Bit(Command::text), kImport = Bit(Command::import), kEffect = Bit(Command::effect);
     int fits = 0;
 
-    auto value = [&](int& i, std::string_view, std::string_view name) { return OptionValue(argc, argv, i, name); };
-
-    bool onlyOperands = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (onlyOperands || arg.empty() || arg.front() != '-' || arg == "-") {
-            if (options.command == Command::none) {
-                if (arg == "text")
-                    options.command = Command::text;
-                else if (arg == "import")
-                    options.command = Command::import;
-                else if (arg == "effect")
-                    options.command = Command::effect;
-                else if (arg == "effects")
-                    options.command = Command::effects;
-                else
-                    throw UsageError("unknown command '" + std::string(arg) + "' (text, import, effect or effects)");
-            } else if (!haveInput && options.command != Command::effects) {
-                options.input = std::string(arg);
-                haveInput = true;
-            } else if (options.command == Command::effects) {
-                throw UsageError("'effects' takes nothing more ('" + std::string(arg) + "')");
-            } else {
-                throw UsageError("one "
-                                 + std::string(options.command == Command::text ? "text"
-                                                   : options.command == Command::import ? "picture"
-                                                                                        : "effect")
-                                 + " at a time, please ('" + std::string(arg) + "')");
-            }
-            continue;
+    // The command first, then its text, picture or effect.
+    const auto operand = [&](std::string_view arg) {
+        if (options.command == Command::none) {
+            if (arg == "text")
+                options.command = Command::text;
+            else if (arg == "import")
+                options.command = Command::import;
+            else if (arg == "effect")
+                options.command = Command::effect;
+            else if (arg == "effects")
+                options.command = Command::effects;
+            else
+                throw UsageError("unknown command '" + std::string(arg) + "' (text, import, effect or effects)");
+        } else if (!haveInput && options.command != Command::effects) {
+            options.input = std::string(arg);
+            haveInput = true;
+        } else if (options.command == Command::effects) {
+            throw UsageError("'effects' takes nothing more ('" + std::string(arg) + "')");
+        } else {
+            throw UsageError("one "
+                             + std::string(options.command == Command::text         ? "text"
+                                               : options.command == Command::import ? "picture"
+                                                                                    : "effect")
+                             + " at a time, please ('" + std::string(arg) + "')");
         }
-        if (arg == "--") {
-            onlyOperands = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            return options;
-        } else if (arg == "--version") {
-            options.version = true;
-            return options;
-        } else if (auto v = value(i, arg, "-o"); v || (v = value(i, arg, "--output"))) {
+    };
+    const auto option = [&](int& i, std::string_view arg) {
+        const auto value = [&](std::string_view name) { return OptionValue(argc, argv, i, name); };
+        if (auto v = value("-o"); v || (v = value("--output"))) {
             if (v->empty())
                 throw UsageError("the output name is empty");
             options.output = *v;
             haveOutput = true;
-        } else if (auto v = value(i, arg, "--font")) {
+        } else if (auto v = value("--font")) {
             if (v->empty())
                 throw UsageError("the font name is empty");
             options.font = *v;
             takenBy("--font", kText);
-        } else if (auto v = value(i, arg, "--colour"); v || (v = value(i, arg, "--color"))) {
+        } else if (auto v = value("--colour"); v || (v = value("--color"))) {
             options.banner.colour = LampOption(*v, "colour");
             takenBy("--colour", kText);
-        } else if (auto v = value(i, arg, "--background")) {
+        } else if (auto v = value("--background")) {
             options.banner.background = LampOption(*v, "background");
             options.clearBackground = false;
             takenBy("--background", kText);
-        } else if (auto v = value(i, arg, "--motion")) {
+        } else if (auto v = value("--motion")) {
             if (*v == "left")
                 options.banner.motion = Motion::left;
             else if (*v == "up")
@@ -167,7 +156,7 @@ Options ParseOptions(int argc, char** argv)
             else
                 throw UsageError("invalid motion '" + *v + "' (left, up or still)");
             takenBy("--motion", kText);
-        } else if (auto v = value(i, arg, "--hold")) {
+        } else if (auto v = value("--hold")) {
             options.banner.hold = NumberInRange(*v, kMinHold, kMaxHold, "hold");
             takenBy("--hold", kText);
         } else if (arg == "--fit" || arg == "--fill" || arg == "--stretch") {
@@ -179,31 +168,34 @@ Options ParseOptions(int argc, char** argv)
         } else if (arg == "--dither") {
             options.import.dither = options.effect.dither = true;
             takenBy(arg, kImport | kEffect);
-        } else if (auto v = value(i, arg, "--fps")) {
+        } else if (auto v = value("--fps")) {
             options.import.fps = NumberInRange(*v, kMinFps, kMaxFps, "frame rate");
             takenBy("--fps", kImport);
-        } else if (auto v = value(i, arg, "--over")) {
+        } else if (auto v = value("--over")) {
             if (v->empty())
                 throw UsageError("the name of the scene to lay over is empty");
             options.over = *v;
             takenBy("--over", kText | kImport);
-        } else if (auto v = value(i, arg, "--frames")) {
+        } else if (auto v = value("--frames")) {
             options.effect.frames = NumberInRange(*v, 1, kMaxEffectFrames, "frame count");
             haveFrames = true;
             takenBy("--frames", kEffect);
-        } else if (auto v = value(i, arg, "--seed")) {
+        } else if (auto v = value("--seed")) {
             options.effect.seed = static_cast<std::uint64_t>(NumberInRange(*v, 0, kMaxSeed, "seed"));
             takenBy("--seed", kEffect);
-        } else if (auto v = value(i, arg, "--lamps")) {
+        } else if (auto v = value("--lamps")) {
             options.effect.lamps = LampList(*v);
             takenBy("--lamps", kEffect);
-        } else if (auto v = value(i, arg, "--speed")) {
+        } else if (auto v = value("--speed")) {
             options.effect.speed = SpeedFromText(*v);
             takenBy("--speed", kEffect);
         } else {
-            throw UsageError("unknown option '" + std::string(arg) + "'");
+            return false;
         }
-    }
+        return true;
+    };
+    if (!WalkCommandLine(argc, argv, options, operand, option))
+        return options;
 
     if (options.command == Command::none)
         throw UsageError("no command given (text, import, effect or effects)");

@@ -206,8 +206,9 @@ std::optional<std::vector<std::string>> Import(const std::string& path, const Im
     // a FIFO, and reads a name that is not UTF-8 as another.
     OpenedFile opened = OpenRegularFile(path);
     if (!opened)
-        Refuse(path, opened.error == ENOENT ? QStringLiteral("File not found")
-                : opened.error == EINVAL    ? QStringLiteral("it is not a regular file")
+        Refuse(path,
+               opened.error == ENOENT       ? QStringLiteral("File not found")
+                   : opened.error == EINVAL ? QString::fromLatin1(kNotARegularFile)
                                             : QString::fromLocal8Bit(std::strerror(opened.error)));
     QFile file;
     if (!file.open(opened.descriptor.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))

@@ -26,6 +26,8 @@ struct OpenedFile {
 // that waits for a carrier would hang open(2) for good, so they are refused, not waited for.
 // The descriptor is non-blocking, which changes nothing for a regular file's reads.
 OpenedFile OpenRegularFile(const std::string& path);
+// Why a file was refused when OpenRegularFile gave EINVAL, as every message words it.
+inline constexpr char kNotARegularFile[] = "it is not a regular file";
 
 // A whole file's bytes, or why they could not be had.
 struct FileBytes {

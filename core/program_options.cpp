@@ -26,6 +26,39 @@ std::optional<std::string> OptionValue(int argc, char** argv, int& i, std::strin
     return std::nullopt;
 }
 
+bool WalkCommandLine(int argc, char** argv, CommonOptions& common,
+                     const std::function<void(std::string_view operand)>& operand,
+                     const std::function<bool(int& i, std::string_view option)>& option)
+{
+    bool onlyOperands = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (onlyOperands || arg.empty() || arg.front() != '-' || arg == "-") {
+            operand(arg);
+        } else if (arg == "--") {
+            onlyOperands = true;
+        } else if (arg == "--help" || arg == "-h") {
+            common.help = true;
+            return false;
+        } else if (arg == "--version") {
+            common.version = true;
+            return false;
+        } else if (!option(i, arg)) {
+            throw UsageError("unknown option '" + std::string(arg) + "'");
+        }
+    }
+    return true;
+}
+
+std::function<void(std::string_view operand)> OneSceneFile(std::string& scene)
+{
+    return [&scene](std::string_view operand) {
+        if (!scene.empty())
+            throw UsageError("only one scene file, please ('" + std::string(operand) + "')");
+        scene = std::string(operand);
+    };
+}
+
 int NumberInRange(std::string_view text, int low, int high, const char* what)
 {
     // No int has more than 10 digits; more could overflow the sum before the range check.

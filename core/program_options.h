@@ -53,6 +53,19 @@ struct CommonOptions {
     bool version = false;
 };
 
+// Walks the command line after the program's name. Operands go to `operand`: the words that
+// do not start with '-', "-" itself (standard input) and every word after "--". --help (-h) and
+// --version are noted in `common` and end the walk, so nothing after them is refused. Every
+// other option goes to `option` with its index, which OptionValue moves past a value given as
+// the next word; `option` returns false for one it does not know, a UsageError here.
+// Returns false when --help or --version ended the walk.
+bool WalkCommandLine(int argc, char** argv, CommonOptions& common,
+                     const std::function<void(std::string_view operand)>& operand,
+                     const std::function<bool(int& i, std::string_view option)>& option);
+
+// The operand of a program that reads one scene file into `scene`; a second one is refused.
+std::function<void(std::string_view operand)> OneSceneFile(std::string& scene);
+
 // A program as its messages name it.
 struct ProgramTexts {
     const char* name;

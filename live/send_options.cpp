@@ -59,26 +59,9 @@ SendOptions ParseSendOptions(int argc, char** argv)
 {
     SendOptions options;
     bool haveTarget = false;
-    auto value = [&](int& i, std::string_view name) { return OptionValue(argc, argv, i, name); };
-
-    bool onlyOperands = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (onlyOperands || arg.empty() || arg.front() != '-' || arg == "-") {
-            if (!options.scene.empty())
-                throw UsageError("only one scene file, please ('" + std::string(arg) + "')");
-            options.scene = std::string(arg);
-            continue;
-        }
-        if (arg == "--") {
-            onlyOperands = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            return options;
-        } else if (arg == "--version") {
-            options.version = true;
-            return options;
-        } else if (arg == "--loop") {
+    const auto option = [&](int& i, std::string_view arg) {
+        const auto value = [&](std::string_view name) { return OptionValue(argc, argv, i, name); };
+        if (arg == "--loop") {
             options.loop = true;
         } else if (arg == "--columns") {
             options.layout.columns = true;
@@ -88,44 +71,47 @@ SendOptions ParseSendOptions(int argc, char** argv)
             options.testPattern = true;
         } else if (arg == "--dry-run") {
             options.dryRun = true;
-        } else if (auto v = value(i, "--to")) {
+        } else if (auto v = value("--to")) {
             try {
                 options.target = ParseTarget(*v);
             } catch (const Error& e) {
                 throw UsageError(e.what());
             }
             haveTarget = true;
-        } else if (auto v = value(i, "--fps")) {
+        } else if (auto v = value("--fps")) {
             options.fps = NumberInRange(*v, 1, 100, "frame rate");
-        } else if (auto v = value(i, "--frames")) {
+        } else if (auto v = value("--frames")) {
             options.frames = ParseFrameRange(*v, kMaxFrame);
-        } else if (auto v = value(i, "--brightness")) {
+        } else if (auto v = value("--brightness")) {
             options.brightness = NumberInRange(*v, 0, 100, "brightness");
-        } else if (auto v = value(i, "--gamma")) {
+        } else if (auto v = value("--gamma")) {
             options.gamma = Gamma(*v);
-        } else if (auto v = value(i, "--size")) {
+        } else if (auto v = value("--size")) {
             const auto [w, h] = Pair(*v, 'x', "size");
             options.layout.width = NumberInRange(w, 1, WiringLayout::kMaxSide, "width");
             options.layout.height = NumberInRange(h, 1, WiringLayout::kMaxSide, "height");
             if (options.layout.Lights() > WiringLayout::kMaxLights)
                 throw UsageError("a matrix of " + *v + " has more than 65536 lights");
-        } else if (auto v = value(i, "--first")) {
+        } else if (auto v = value("--first")) {
             options.layout.first = FirstCorner(*v);
-        } else if (auto v = value(i, "--rotate")) {
+        } else if (auto v = value("--rotate")) {
             if (*v != "0" && *v != "90" && *v != "180" && *v != "270")
                 throw UsageError("invalid rotation '" + *v + "' (0, 90, 180 or 270)");
             options.layout.rotation = std::stoi(*v);
-        } else if (auto v = value(i, "--offset")) {
+        } else if (auto v = value("--offset")) {
             const auto [x, y] = Pair(*v, ',', "offset");
             options.layout.offset = WiringLayout::Offset{
                 SignedNumber(x, -WiringLayout::kMaxSide, WiringLayout::kMaxSide, "offset column"),
                 SignedNumber(y, -WiringLayout::kMaxSide, WiringLayout::kMaxSide, "offset row")};
-        } else if (auto v = value(i, "--timeout")) {
+        } else if (auto v = value("--timeout")) {
             options.timeout = static_cast<std::uint8_t>(NumberInRange(*v, 1, 255, "timeout"));
         } else {
-            throw UsageError("unknown option '" + std::string(arg) + "'");
+            return false;
         }
-    }
+        return true;
+    };
+    if (!WalkCommandLine(argc, argv, options, OneSceneFile(options.scene), option))
+        return options;
 
     if (!haveTarget)
         throw UsageError("no target given (--to ddp://HOST, e131://HOST/UNIVERSE, artnet://HOST/N.S.U or wled://HOST)");

@@ -100,56 +100,42 @@ Options ParseOptions(int argc, char** argv)
     bool haveRange = false;
     bool haveOutput = false;
 
-    auto value = [&](int& i, std::string_view, std::string_view name) { return OptionValue(argc, argv, i, name); };
-
-    bool onlyOperands = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (onlyOperands || arg.empty() || arg.front() != '-' || arg == "-") {
-            if (!options.scene.empty())
-                throw UsageError("only one scene file, please ('" + std::string(arg) + "')");
-            options.scene = std::string(arg);
-            continue;
-        }
-        if (arg == "--") {
-            onlyOperands = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            return options;
-        } else if (arg == "--version") {
-            options.version = true;
-            return options;
-        } else if (arg == "--quiet" || arg == "-q") {
+    const auto option = [&](int& i, std::string_view arg) {
+        const auto value = [&](std::string_view name) { return OptionValue(argc, argv, i, name); };
+        if (arg == "--quiet" || arg == "-q") {
             options.quiet = true;
-        } else if (auto v = value(i, arg, "-o"); v || (v = value(i, arg, "--output"))) {
+        } else if (auto v = value("-o"); v || (v = value("--output"))) {
             if (v->empty())
                 throw UsageError("the output name is empty");
             options.output = *v;
             haveOutput = true;
-        } else if (auto v = value(i, arg, "--frame")) {
+        } else if (auto v = value("--frame")) {
             frame = NumberInRange(*v, 1, kMaxFrame, "frame number");
-        } else if (auto v = value(i, arg, "--frames")) {
+        } else if (auto v = value("--frames")) {
             const FrameRange range = ParseFrameRange(*v, kMaxFrame);
             options.first = range.first;
             options.last = range.last;
             haveRange = true;
-        } else if (auto v = value(i, arg, "--look")) {
+        } else if (auto v = value("--look")) {
             if (*v == "saver")
                 options.look = Look::saver;
             else if (*v == "editor")
                 options.look = Look::editor;
             else
                 throw UsageError("invalid look '" + *v + "' (saver or editor)");
-        } else if (auto v = value(i, arg, "--fps")) {
+        } else if (auto v = value("--fps")) {
             options.fps = NumberInRange(*v, 1, 100, "frame rate");
-        } else if (auto v = value(i, arg, "--scale")) {
+        } else if (auto v = value("--scale")) {
             options.scale = NumberInRange(*v, 1, 8, "scale");
-        } else if (auto v = value(i, arg, "--loop")) {
+        } else if (auto v = value("--loop")) {
             options.loop = NumberInRange(*v, 0, 65535, "loop count");
         } else {
-            throw UsageError("unknown option '" + std::string(arg) + "'");
+            return false;
         }
-    }
+        return true;
+    };
+    if (!WalkCommandLine(argc, argv, options, OneSceneFile(options.scene), option))
+        return options;
 
     if (options.scene.empty())
         throw UsageError("no scene file given");

@@ -73,13 +73,19 @@ const std::vector<std::string> kDark(kGridRows, std::string(kGridColumns, '.'));
 TEST(Banner, textAsWideAsTheGridStaysOneLine)
 {
     const std::string text = "IIIIIIIIII IIIIIIIIII IIIIIIIIII IIIIIIII"; // 41 pixels
+    const auto withText = [&text](std::vector<std::string> picture, std::initializer_list<int> rows) {
+        for (int r : rows)
+            for (std::size_t c = 0; c < text.size(); ++c)
+                picture[static_cast<std::size_t>(r)][c] = text[c] == 'I' ? '#' : '.';
+        return picture;
+    };
     const auto frames = MakeBanner(Thin(), {.text = text, .motion = Motion::still});
     ASSERT_EQ(frames.size(), 1u);
-    std::vector<std::string> expected = kDark;
-    for (int r : {8, 9, 10})
-        for (std::size_t c = 0; c < text.size(); ++c)
-            expected[static_cast<std::size_t>(r)][c] = text[c] == 'I' ? '#' : '.';
-    EXPECT_EQ(Picture(frames.front()), expected);
+    EXPECT_EQ(Picture(frames.front()), withText(kDark, {8, 9, 10}));
+    // A blank that comes when the line is full is dropped; the words before it stay on it.
+    const auto two = MakeBanner(Thin(), {.text = text + " III", .motion = Motion::still});
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_EQ(Picture(two.front()), withText(Lit(kDark, {11, 12, 13}, 19, 21), {6, 7, 8}));
 }
 
 TEST(Banner, brokenLinesAreCentredWithoutTheBlankAtTheBreak)

@@ -230,8 +230,8 @@ TEST(BitmapFont, refusesWhatIsNoFontInWordsAndNeverWaitsForAWriter)
     } cases[] = {
         {noRows.Path(), "its glyphs have no rows"},
         {noColumns.Path(), "its glyphs are 0 pixels wide"},
-        {fifo.Path(), "it is no regular file"},
-        {"/dev/zero", "it is no regular file"},
+        {fifo.Path(), "it is not a regular file"},
+        {"/dev/zero", "it is not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

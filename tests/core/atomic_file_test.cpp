@@ -94,9 +94,7 @@ TEST_F(AtomicFile, saveKeepsPermissionsAndWritesThroughASymbolicLink)
     ASSERT_TRUE(WriteFileAtomically(link, "new\r\n"));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadBytes(real), "new\r\n");
-    struct stat info {};
-    ASSERT_EQ(::stat(real.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Permissions(real), 0640u);
 }
 
 TEST_F(AtomicFile, shortWriteOfANewFileLeavesNoFile)
@@ -323,13 +321,9 @@ TEST_F(AtomicFile, newFileModeFollowsTheOptions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Path("new-file");
-        const mode_t saved = ::umask(c.umask);
-        const AtomicWriteResult result = WriteFileAtomically(path, "bytes", c.options);
-        ::umask(saved);
-        ASSERT_TRUE(result);
-        struct stat info {};
-        ASSERT_EQ(::stat(path.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        const ScopedUmask mask(c.umask);
+        ASSERT_TRUE(WriteFileAtomically(path, "bytes", c.options));
+        EXPECT_EQ(Permissions(path), c.mode);
         EXPECT_EQ(ReadBytes(path), "bytes");
         fs::remove(path);
     }

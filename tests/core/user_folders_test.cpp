@@ -53,17 +53,12 @@ using PrivateFolder = ScratchFolder;
 TEST_F(PrivateFolder, missingFoldersAreMadeForThisUserAloneWhateverTheUmask)
 {
     const std::string folder = Path("a/b/nightglow");
-    const mode_t saved = ::umask(0);
+    const ScopedUmask mask(0);
     FileDescriptor open;
-    const int error = OpenPrivateFolder(folder, open);
-    ::umask(saved);
-    ASSERT_EQ(error, 0);
+    ASSERT_EQ(OpenPrivateFolder(folder, open), 0);
     EXPECT_TRUE(open);
-    for (const std::string& made : {Path("a"), Path("a/b"), folder}) {
-        struct stat info {};
-        ASSERT_EQ(::stat(made.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0700u) << made;
-    }
+    for (const std::string& made : {Path("a"), Path("a/b"), folder})
+        EXPECT_EQ(Permissions(made), 0700u) << made;
     EXPECT_EQ(MakePrivateFolder(folder), 0) << "made once, used again";
 }
 
@@ -113,10 +108,8 @@ TEST_F(PrivateFolder, replacingANameNeverFollowsALinkThere)
     FileDescriptor folder;
     ASSERT_EQ(OpenPrivateFolder(Path("own"), folder), 0);
 
-    const mode_t saved = ::umask(0);
-    const AtomicWriteResult result = ReplaceInFolder(folder.get(), "work.ngq", "frames\r\n", 0600);
-    ::umask(saved);
-    ASSERT_TRUE(result);
+    const ScopedUmask mask(0);
+    ASSERT_TRUE(ReplaceInFolder(folder.get(), "work.ngq", "frames\r\n", 0600));
     EXPECT_EQ(ReadBytes(victim), "precious");
     EXPECT_FALSE(fs::is_symlink(Path("own/work.ngq")));
     EXPECT_EQ(ReadBytes(Path("own/work.ngq")), "frames\r\n");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -54,38 +55,48 @@ std::vector<Bytes> All(const Packets& packets)
 const Bytes kTwoLights{0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
 constexpr std::size_t kGrid = 41 * 20;
 
-// --- DDP -------------------------------------------------------------------------------------
-
-struct DdpCase {
+// A frame through one protocol's builder, against the packets written out by hand.
+struct FrameCase {
     const char* name;
-    Bytes rgb;
-    std::uint8_t sequence;
+    std::function<void(Packets& out)> build;
     std::vector<Bytes> packets;
-    friend void PrintTo(const DdpCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class DdpFrame : public testing::TestWithParam<DdpCase> {};
+class Frame : public testing::TestWithParam<FrameCase> {};
 
-TEST_P(DdpFrame, matchesTheHandWrittenPackets)
+TEST_P(Frame, matchesTheHandWrittenPackets)
 {
     Packets out;
-    ddp::BuildFrame(GetParam().rgb, GetParam().sequence, out);
+    GetParam().build(out);
     EXPECT_EQ(All(out), GetParam().packets);
+}
+
+std::string CaseName(const testing::TestParamInfo<FrameCase>& info)
+{
+    return info.param.name;
+}
+
+// --- DDP -------------------------------------------------------------------------------------
+
+std::function<void(Packets&)> Ddp(const Bytes& rgb, std::uint8_t sequence)
+{
+    return [=](Packets& out) { ddp::BuildFrame(rgb, sequence, out); };
 }
 
 // Header: flags (version 1 = 0x40, push 0x01), sequence, data type (RGB, 8 bits = 0x0B),
 // destination (1), byte offset (32 bits), length (16 bits), all big-endian.
 INSTANTIATE_TEST_SUITE_P(
-    Packets, DdpFrame,
+    Ddp, Frame,
     testing::Values(
-        DdpCase{"twoLightsInOnePushedPacket", kTwoLights, 5,
-                {Cat({{0x41, 0x05, 0x0B, 0x01, 0, 0, 0, 0, 0x00, 0x06}, kTwoLights})}},
-        DdpCase{"480LightsFillOnePacketExactly", Lights(480), 15,
-                {Cat({{0x41, 0x0F, 0x0B, 0x01, 0, 0, 0, 0, 0x05, 0xA0}, Lights(480)})}},
-        DdpCase{"theGridSplitsAt1440BytesAndPushesOnlyTheLast", Lights(kGrid), 1,
-                {Cat({{0x40, 0x01, 0x0B, 0x01, 0, 0, 0, 0, 0x05, 0xA0}, Slice(Lights(kGrid), 0, 1440)}),
-                 Cat({{0x41, 0x01, 0x0B, 0x01, 0, 0, 0x05, 0xA0, 0x03, 0xFC}, Slice(Lights(kGrid), 1440, 1020)})}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        FrameCase{"twoLightsInOnePushedPacket", Ddp(kTwoLights, 5),
+                  {Cat({{0x41, 0x05, 0x0B, 0x01, 0, 0, 0, 0, 0x00, 0x06}, kTwoLights})}},
+        FrameCase{"480LightsFillOnePacketExactly", Ddp(Lights(480), 15),
+                  {Cat({{0x41, 0x0F, 0x0B, 0x01, 0, 0, 0, 0, 0x05, 0xA0}, Lights(480)})}},
+        FrameCase{"theGridSplitsAt1440BytesAndPushesOnlyTheLast", Ddp(Lights(kGrid), 1),
+                  {Cat({{0x40, 0x01, 0x0B, 0x01, 0, 0, 0, 0, 0x05, 0xA0}, Slice(Lights(kGrid), 0, 1440)}),
+                   Cat({{0x41, 0x01, 0x0B, 0x01, 0, 0, 0x05, 0xA0, 0x03, 0xFC}, Slice(Lights(kGrid), 1440, 1020)})}}),
+    CaseName);
 
 TEST(DdpSequence, runsFrom1To15AndNeverTakes0)
 {
@@ -181,37 +192,28 @@ Bytes ArtDmx(std::uint8_t sequence, std::uint8_t subUni, std::uint8_t net, const
                 {static_cast<std::uint8_t>(data.size() >> 8), static_cast<std::uint8_t>(data.size())}, data});
 }
 
-struct ArtNetCase {
-    const char* name;
-    Bytes rgb;
-    std::uint16_t portAddress;
-    std::vector<Bytes> packets;
-    friend void PrintTo(const ArtNetCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class ArtNetFrame : public testing::TestWithParam<ArtNetCase> {};
-
-TEST_P(ArtNetFrame, matchesTheHandWrittenPackets)
+std::function<void(Packets&)> ArtNet(const Bytes& rgb, std::uint16_t portAddress)
 {
-    Packets out;
-    artnet::Sequences sequences;
-    artnet::BuildFrame(GetParam().rgb, GetParam().portAddress, sequences, out);
-    EXPECT_EQ(All(out), GetParam().packets);
+    return [=](Packets& out) {
+        artnet::Sequences sequences;
+        artnet::BuildFrame(rgb, portAddress, sequences, out);
+    };
 }
 
 // OpCode little-endian, protocol version 14 big-endian, sequence from 1, SubUni (sub-net in
 // the high nibble, universe in the low), Net, an even length big-endian.
 INSTANTIATE_TEST_SUITE_P(
-    Packets, ArtNetFrame,
-    testing::Values(ArtNetCase{"twoLightsThenArtSync", kTwoLights, artnet::PortAddress(1, 2, 3),
-                               {ArtDmx(1, 0x23, 0x01, kTwoLights), kArtSync}},
-                    ArtNetCase{"anOddChannelCountIsPaddedToEven", {9, 8, 7}, 0,
-                               {ArtDmx(1, 0x00, 0x00, {9, 8, 7, 0}), kArtSync}},
-                    ArtNetCase{"universesCarryIntoTheSubNetAndTheNet", Lights(341), artnet::PortAddress(3, 15, 15),
-                               {ArtDmx(1, 0xFF, 0x03, Slice(Lights(341), 0, 510)),
-                                ArtDmx(1, 0x00, 0x04, Slice(Lights(341), 510, 510)),
-                                ArtDmx(1, 0x01, 0x04, Cat({Slice(Lights(341), 1020, 3), {0}})), kArtSync}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ArtNet, Frame,
+    testing::Values(FrameCase{"twoLightsThenArtSync", ArtNet(kTwoLights, artnet::PortAddress(1, 2, 3)),
+                              {ArtDmx(1, 0x23, 0x01, kTwoLights), kArtSync}},
+                    FrameCase{"anOddChannelCountIsPaddedToEven", ArtNet({9, 8, 7}, 0),
+                              {ArtDmx(1, 0x00, 0x00, {9, 8, 7, 0}), kArtSync}},
+                    FrameCase{"universesCarryIntoTheSubNetAndTheNet",
+                              ArtNet(Lights(341), artnet::PortAddress(3, 15, 15)),
+                              {ArtDmx(1, 0xFF, 0x03, Slice(Lights(341), 0, 510)),
+                               ArtDmx(1, 0x00, 0x04, Slice(Lights(341), 510, 510)),
+                               ArtDmx(1, 0x01, 0x04, Cat({Slice(Lights(341), 1020, 3), {0}})), kArtSync}}),
+    CaseName);
 
 TEST(ArtNetSequence, risesWithEachFrameAndSkips0AfterTheWrap)
 {

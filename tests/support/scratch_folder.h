@@ -13,8 +13,21 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// The process's umask, set for the rest of a scope: new files and folders take their modes by it.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(saved_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t saved_;
+};
 
 // A fresh folder for each test, removed afterwards, and the file helpers tests of saving need.
 class ScratchFolder : public testing::Test {
@@ -37,6 +50,16 @@ protected:
     {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // The permission bits of a file or folder; one that cannot be looked at fails the test.
+    static mode_t Permissions(const std::string& path)
+    {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            ADD_FAILURE() << "cannot stat " << path;
+            return static_cast<mode_t>(-1);
+        }
+        return info.st_mode & 07777;
     }
     // The names in a folder, sorted: what a save leaves behind.
     static std::vector<std::string> Entries(const std::filesystem::path& folder)
