@@ -196,8 +196,11 @@ QString MegaPixels(double pixels)
 
 } // namespace
 
-std::optional<std::vector<std::string>> ImportPicture(const std::string& path, const ImportOptions& options,
-                                                      const ImportProgress& progress)
+namespace {
+
+// The frames of the file, or only those of its first picture when `firstOnly`.
+std::optional<std::vector<std::string>> Import(const std::string& path, const ImportOptions& options,
+                                               const ImportProgress& progress, bool firstOnly)
 {
     // Opened here, by the name's own bytes, without waiting: Qt's open would block for good on
     // a FIFO, and reads a name that is not UTF-8 as another.
@@ -264,12 +267,31 @@ std::optional<std::vector<std::string>> ImportPicture(const std::string& path, c
         if (static_cast<long long>(frames.size()) + repeats > kMaxImportFrames)
             Refuse(path, QStringLiteral("it would make more than %1 frames").arg(kMaxImportFrames));
         frames.insert(frames.end(), static_cast<std::size_t>(repeats), line);
+        if (firstOnly)
+            return frames;
         if (progress && !progress(pictures, total))
             return std::nullopt;
     } while (reader.canRead());
     if (total > 0 && pictures < total)
         Refuse(path, QStringLiteral("it ends after %1 of its %2 pictures").arg(pictures).arg(total));
     return frames;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> ImportPicture(const std::string& path, const ImportOptions& options,
+                                                      const ImportProgress& progress)
+{
+    return Import(path, options, progress, false);
+}
+
+std::optional<std::string> ImportFirstPicture(const std::string& path, const ImportOptions& options)
+{
+    try {
+        return Import(path, options, {}, true)->front();
+    } catch (const Error&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace nightglow::compose

@@ -42,4 +42,7 @@ using ImportProgress = std::function<bool(int done, int total)>;
 std::optional<std::vector<std::string>> ImportPicture(const std::string& path, const ImportOptions& options,
                                                       const ImportProgress& progress = {});
 
+// The frame of a picture file's first picture, for a preview; nothing when it cannot be read.
+std::optional<std::string> ImportFirstPicture(const std::string& path, const ImportOptions& options);
+
 } // namespace nightglow::compose

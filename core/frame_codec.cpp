@@ -41,8 +41,9 @@ std::string Format_Line(const Canvas& canvas, TColor& carried)
     line.reserve(kCellOrder.size());
     for (const Cell& cell : kCellOrder) {
         carried = LightColour(canvas, cell);
-        if (const auto letter = LetterOfColor(carried))
-            line.push_back(*letter);
+        // A colour no lamp has (silver, a pixel off the surface) is stored as black: dropping
+        // the letter would move every later light one place.
+        line.push_back(LetterOfColor(carried).value_or(kLamps.front().letter));
     }
     return line;
 }

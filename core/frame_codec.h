@@ -40,8 +40,9 @@ void DrawBlankGrid(Canvas& canvas, int width, int height);
 // changes it. The editor passes its carried colour; the saver a fresh one.
 void restore_picture(Canvas& canvas, std::string_view line, const DecodeSettings& settings, TColor& colour);
 
-// Reads the grid back: one letter per cell whose sample point shows a lamp colour.
-// Every pixel read is stored in `carried`, lamp colour or not.
+// Reads the grid back: one letter per cell, black for a sample point that shows no lamp colour,
+// so the line always has a letter for every light. Every pixel read is stored in `carried`,
+// lamp colour or not.
 std::string Format_Line(const Canvas& canvas, TColor& carried);
 
 } // namespace nightglow

@@ -2,6 +2,10 @@
 
 #include "core/colors.h"
 #include "core/error.h"
+#include "core/frame_codec.h"
+#include "core/looks.h"
+#include "editor/dialog_settings.h"
+#include "platform/canvas_image.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,6 +21,7 @@ namespace nightglow::editor {
 namespace {
 
 constexpr int kPreviewPeriodMs = 100;
+constexpr char kBannerChoices[] = "TextBanner";
 
 QComboBox* LampBox(QWidget* parent, const char* name, char chosen)
 {
@@ -99,6 +104,7 @@ BannerDialog::BannerDialog(QWidget* parent) : QDialog(parent)
     for (QComboBox* box : {Font, Colour, Background, Motion})
         connect(box, &QComboBox::currentIndexChanged, this, &BannerDialog::Remake);
     connect(Hold, &QSpinBox::valueChanged, this, &BannerDialog::Remake);
+    RestoreChoices(*this, kBannerChoices);
     Remake();
 }
 
@@ -156,8 +162,10 @@ void BannerDialog::ShowPreview()
 void RunTextBanner(Editing& editing)
 {
     BannerDialog dialog(editing.window);
-    if (dialog.exec() == QDialog::Accepted)
-        AddComposedFrames(editing, dialog.Frames(), dialog.Place(), QStringLiteral("Text Banner"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    KeepChoices(dialog, kBannerChoices);
+    AddComposedFrames(editing, dialog.Frames(), dialog.Place(), QStringLiteral("Text Banner"));
 }
 
 } // namespace nightglow::editor

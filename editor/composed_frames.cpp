@@ -30,6 +30,12 @@ QComboBox* MakePlacementBox(QWidget* parent)
     return box;
 }
 
+QPixmap FramePreview(std::string_view line, QSize size)
+{
+    return QPixmap::fromImage(
+        platform::ToQImage(FramePicture(kLentLook, line)).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 Placement PlacementOf(const QComboBox& box)
 {
     return static_cast<Placement>(box.currentData().toInt());

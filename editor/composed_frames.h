@@ -2,6 +2,8 @@
 
 #include "editor/commands.h"
 
+#include <QPixmap>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -42,6 +44,8 @@ FramesRows AddFramesRows(QDialog& dialog, QFormLayout& form, const QString& name
 // Shows a frame's lights in a dialog's preview as a screen saver's window shows them; nothing
 // shows the lights all dark.
 void ShowFrameIn(QLabel& preview, std::optional<std::string_view> line);
+// A frame as a screen saver's window shows it, scaled into `size` for a dialog's preview.
+QPixmap FramePreview(std::string_view line, QSize size);
 
 // Puts `lines` into the document as one step of undo named `text`; the first of them shown.
 // Nothing happens for no lines.

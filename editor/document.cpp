@@ -1,6 +1,7 @@
 #include "editor/document.h"
 
 #include "core/frame_codec.h"
+#include "core/grid.h"
 #include "core/looks.h"
 #include "editor/drawing_tools.h"
 #include "platform/canvas_image.h"
@@ -32,6 +33,7 @@ void Document::PictureChanged()
 {
     gridImage_.changed();
     emit pictureChanged();
+    CheckPictureStored();
 }
 
 TColor Document::Outline() const
@@ -58,6 +60,9 @@ std::string Document::EncodePicture()
 void Document::restore_picture(std::string_view line)
 {
     nightglow::restore_picture(Picture(), line, kEditorLook.decoding, carried_);
+    drawnLine_.assign(line);
+    TColor scratch = carried_;
+    drawnLetters_ = Format_Line(Picture(), scratch);
     PictureChanged();
 }
 
@@ -65,6 +70,7 @@ void Document::SetFrameNumber(int number)
 {
     frameNumber_ = number;
     emit frameNumberChanged(number);
+    CheckPictureStored();
 }
 
 void Document::ShowFrame(int number)
@@ -109,6 +115,7 @@ void Document::LinesInserted(int first, int count)
     for (FrameListListener* listener : listeners_)
         listener->LinesInserted(first, count);
     emit framesChanged();
+    CheckPictureStored();
 }
 
 void Document::LinesRemoved(int first, int count)
@@ -116,6 +123,7 @@ void Document::LinesRemoved(int first, int count)
     for (FrameListListener* listener : listeners_)
         listener->LinesRemoved(first, count);
     emit framesChanged();
+    CheckPictureStored();
 }
 
 void Document::LinesChanged(int first, int count)
@@ -123,6 +131,7 @@ void Document::LinesChanged(int first, int count)
     for (FrameListListener* listener : listeners_)
         listener->LinesChanged(first, count);
     emit framesChanged();
+    CheckPictureStored();
 }
 
 void Document::LinesReset()
@@ -130,6 +139,25 @@ void Document::LinesReset()
     for (FrameListListener* listener : listeners_)
         listener->LinesReset();
     emit framesChanged();
+    CheckPictureStored();
+}
+
+void Document::CheckPictureStored()
+{
+    if (!HasPicture()) // not made yet: nothing drawn to lose
+        return;
+    const int index = frameNumber_ - 1;
+    std::string stored(kGridCells, kLamps.front().letter);
+    if (index >= 0 && index < frames_.Count()) {
+        const std::string_view line = frames_.Get(index);
+        stored = line == drawnLine_ ? drawnLetters_ : std::string(line);
+    }
+    TColor scratch = carried_;
+    const bool now = Format_Line(Picture(), scratch) == stored;
+    if (now == pictureStored_)
+        return;
+    pictureStored_ = now;
+    emit pictureStoredChanged(now);
 }
 
 } // namespace nightglow::editor

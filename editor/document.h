@@ -52,6 +52,9 @@ public:
     std::string EncodePicture();
     // Draws a frame line on the picture with the outline colour and the carried colour.
     void restore_picture(std::string_view line);
+    // Whether Add or Update would change nothing: the picture shows the frame of the frame
+    // number as stored, or, with no such frame, every light black.
+    bool PictureStored() const { return pictureStored_; }
 
     // --- The frame number -----------------------------------------------------------------------
     int FrameNumber() const { return frameNumber_; }
@@ -74,6 +77,7 @@ public:
     // once the file is read, and frame 1 is shown when there are frames.
     void LoadScene(const std::string& path);
     const std::string& FileName() const { return fileName_; }
+    void ForgetFile() { fileName_.clear(); } // New: Save asks for a file again
     // The frames as they are now are kept in `path` (the file system's bytes).
     void MarkSaved(const std::string& path);
     bool Modified() const { return frames_.Revision() != savedRevision_; }
@@ -88,12 +92,14 @@ signals:
     void pictureChanged(); // the grid image shows a changed picture
     void saved(); // the frames as they are now are kept in the file
     void currentColourChanged(TColor colour);
+    void pictureStoredChanged(bool stored);
 
 private:
     void LinesInserted(int first, int count) override;
     void LinesRemoved(int first, int count) override;
     void LinesChanged(int first, int count) override;
     void LinesReset() override;
+    void CheckPictureStored();
 
     // State, in the order the program's design lists it.
     FrameList frames_;
@@ -105,6 +111,10 @@ private:
     std::uint64_t savedRevision_ = 0; // the frame list as last opened or saved
     std::vector<FrameListListener*> listeners_;
     std::unique_ptr<DrawingTools> tools_;
+    bool pictureStored_ = true;
+    // The line last drawn and the letters the picture held then: a line that is short or holds
+    // other bytes shows letters of its own, and still counts as stored.
+    std::string drawnLine_, drawnLetters_;
 };
 
 } // namespace nightglow::editor

@@ -57,6 +57,12 @@ public:
             painter->setPen(QPen(QColor(Qt::yellow), 2));
             painter->drawRect(box.adjusted(1, 1, -1, -1));
         }
+        // The grid shows a picture this frame does not hold yet: a dashed red frame.
+        const auto* strip = qobject_cast<const FrameStrip*>(view);
+        if (strip && strip->UnstoredNumber() == index.row() + 1) {
+            painter->setPen(QPen(QColor(Qt::red), 2, Qt::DashLine));
+            painter->drawRect(box.adjusted(3, 3, -3, -3));
+        }
     }
 };
 
@@ -316,6 +322,17 @@ int FrameStrip::StripHeight() const
 {
     return kThumbnailHeight + kNumberHeight + 2 * kMargin + 2 * spacing() + 2 * frameWidth()
         + horizontalScrollBar()->sizeHint().height();
+}
+
+void FrameStrip::MarkUnstored(int number)
+{
+    if (number == unstored_)
+        return;
+    const int before = unstored_;
+    unstored_ = number;
+    for (const int row : {before - 1, number - 1})
+        if (row >= 0)
+            viewport()->update(visualRect(model_->index(row)));
 }
 
 void FrameStrip::FollowFrameNumber(int number)

@@ -84,6 +84,9 @@ public:
     void SelectLines(int first, int count); // adds the rows that show them to the selection
     // The strip's height: one row of thumbnails with their numbers and a scroll bar.
     int StripHeight() const;
+    // Marks frame `number` as one whose picture on the grid is not stored in it; 0 for none.
+    void MarkUnstored(int number);
+    int UnstoredNumber() const { return unstored_; }
 
 signals:
     void frameChosen(int number);                     // clicked, or reached with the keys
@@ -101,6 +104,7 @@ private:
     FrameStripModel* model_;
     bool following_ = false; // the view changes its current frame itself
     bool choosing_ = false;  // the frame number follows the view
+    int unstored_ = 0;
 };
 
 } // namespace nightglow::editor

@@ -1,5 +1,8 @@
 #include "editor/import_command.h"
 
+#include "core/looks.h"
+#include "editor/dialog_settings.h"
+#include "platform/canvas_image.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 
@@ -9,13 +12,20 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QSpinBox>
 
 namespace nightglow::editor {
 
-ImportDialog::ImportDialog(const QString& path, QWidget* parent) : QDialog(parent)
+namespace {
+
+constexpr char kImportChoices[] = "Import";
+
+} // namespace
+
+ImportDialog::ImportDialog(const QString& path, QWidget* parent) : QDialog(parent), path_(platform::FileNameBytes(path))
 {
     setObjectName(QStringLiteral("ImportDialog"));
     setWindowTitle(QStringLiteral("Import %1").arg(QFileInfo(path).fileName()));
@@ -44,10 +54,26 @@ ImportDialog::ImportDialog(const QString& path, QWidget* parent) : QDialog(paren
     Where = MakePlacementBox(this);
     form->addRow(QStringLiteral("Frames &go:"), Where);
 
+    Preview = new QLabel(this);
+    Preview->setObjectName(QStringLiteral("ImportPreview"));
+    Preview->setFixedSize(256, 130);
+    form->addRow(Preview);
+    const auto preview = [this] {
+        const std::optional<std::string> first = compose::ImportFirstPicture(path_, Options());
+        if (first)
+            Preview->setPixmap(FramePreview(*first, Preview->size()));
+        else
+            Preview->setText(QStringLiteral("No preview: the picture cannot be read."));
+    };
+    connect(Fit, &QComboBox::currentIndexChanged, this, preview);
+    connect(Dither, &QCheckBox::toggled, this, preview);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    RestoreChoices(*this, kImportChoices);
+    preview();
 }
 
 compose::ImportOptions ImportDialog::Options() const
@@ -74,8 +100,10 @@ void AskAndImport(Editing& editing)
 void AskOptionsAndImport(Editing& editing, const QString& path)
 {
     ImportDialog dialog(path, editing.window);
-    if (dialog.exec() == QDialog::Accepted)
-        ImportInto(editing, path, dialog.Options(), dialog.Place());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    KeepChoices(dialog, kImportChoices);
+    ImportInto(editing, path, dialog.Options(), dialog.Place());
 }
 
 bool PictureDropEvent(Editing& editing, QEvent* event)

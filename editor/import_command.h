@@ -7,10 +7,12 @@
 #include <QString>
 
 #include <chrono>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
 class QEvent;
+class QLabel;
 class QSpinBox;
 
 namespace nightglow::editor {
@@ -25,9 +27,13 @@ public:
     QCheckBox* Dither = nullptr;
     QSpinBox* Fps = nullptr;
     QComboBox* Where = nullptr;
+    QLabel* Preview = nullptr; // the first frame as the choices make it
 
     compose::ImportOptions Options() const;
     Placement Place() const;
+
+private:
+    std::string path_;
 };
 
 // File > "Import…": asks for a picture, then how to import it.

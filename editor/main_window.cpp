@@ -8,6 +8,7 @@
 #include "editor/import_command.h"
 #include "editor/live_output.h"
 #include "editor/picture_commands.h"
+#include "editor/save_command.h"
 #include "editor/toolbar_glyphs.h"
 #include "editor/unsaved_work.h"
 #include "editor/view_settings.h"
@@ -204,6 +205,7 @@ void TForm1::BuildCommands()
     New1 = action("New1");
     Open1 = action("Open1");
     SaveAs1 = action("SaveAs1");
+    Save1 = action("Save1");
     Import1 = action("Import1");
     About1 = action("About1");
     Add1 = action("Add1");
@@ -313,6 +315,7 @@ void TForm1::BuildStatusBar(QWidget* client)
     CellLabel->setGeometry(365, 3, 150, 17);
     Image2->setMouseTracking(true);
     ShowUnsavedWorkNotice();
+    BuildKeepStatus();
     // The label shows the frame number at every step.
     connect(document_.get(), &Document::frameNumberChanged, Label1,
             [this](int number) { Label1->setText(QString::number(number)); });
@@ -440,14 +443,11 @@ void TForm1::OpenScene(const std::string& path)
 
 void TForm1::SaveAs1Click()
 {
-    if (document_->Frames().Count() == 0) {
-        platform::ShowInformation(this, QStringLiteral("There is nothing to save."));
-        return;
-    }
-    if (!SaveDialog1.Execute(this))
-        return;
-    document_->Frames().SaveToFile(SaveDialog1.FileNameBytes());
-    document_->MarkSaved(SaveDialog1.FileNameBytes());
+    SaveFrames(this, *document_, [this]() -> std::optional<std::string> {
+        if (!SaveDialog1.Execute(this))
+            return std::nullopt;
+        return SaveDialog1.FileNameBytes();
+    });
 }
 
 void TForm1::About1Click()
@@ -603,7 +603,8 @@ void TForm1::SpeedButton6Click()
 
 void TForm1::RefreshStatus()
 {
-    FrameCountLabel->setText(QStringLiteral("of %1").arg(document_->Frames().Count()));
+    const int count = document_->Frames().Count();
+    FrameCountLabel->setText(count == 0 ? QStringLiteral("no frames") : QStringLiteral("of %1").arg(count));
     Undo1->setEnabled(history_->CanUndo());
     Redo1->setEnabled(history_->CanRedo());
     if (LengthLabel)

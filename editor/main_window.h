@@ -121,7 +121,11 @@ public:
     void OpenScene(const std::string& path);
 
     void ShowFrameStrip(bool shown); // remembered
-    void SetZoom(int factor);        // 1 … 4, the window growing to fit; remembered
+    void SetZoom(int factor);        // 1 … LargestZoom(), the window growing to fit; remembered
+    // The largest zoom at which the window, with every bar shown, fits the available screen.
+    int LargestZoom() const;
+    // Where windows may be, for tests; empty: the available area of the window's screen.
+    static inline std::function<QRect()> availableScreen;
     void SetOnionSkin(bool on);      // remembered
     PlayPace& Pace() { return pace_; }
     int Zoom() const { return Image2->zoom(); }
@@ -167,6 +171,9 @@ public:
     QAction* Import1 = nullptr;     // File > Import…, and pictures dropped on the grid (import_command.cpp)
     QLabel* FrameCountLabel = nullptr; // "of 12", right of the frame number
     QLabel* CellLabel = nullptr;       // the light under the pointer, 1-based
+    // Not kept yet (keep_status.cpp): the picture not stored in its frame, the frames not saved.
+    QAction* Save1 = nullptr; // File > Save: the file last opened or saved (save_command.cpp)
+    QLabel* KeepLabel = nullptr;
 
     History& history() { return *history_; }
     // The document, its history and this window, as the commands take them.
@@ -216,12 +223,16 @@ private:
     bool KeepUnsavedWorkAtClose(); // false: the user was told it failed, the window stays
     void BuildToolbar(QWidget* client);
     void BuildStatusBar(QWidget* client);
+    void BuildKeepStatus();
+    void RefreshKeepStatus();
     void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
     void Image2MouseUp();
     void RepaintSwatch();
 
     // view_commands.cpp
     std::vector<Command> ViewCommands();
+    QRect AvailableScreen() const;
+    void KeepOnScreen(); // moves the window back inside the available screen
     void BuildViewControls(QVBoxLayout* clientLayout);
     void ApplyViewSettings(); // before the stored placement: the first size fits the view
 

@@ -7,6 +7,7 @@
 #include "core/grid.h"
 #include "editor/document.h"
 #include "editor/history.h"
+#include "platform/canvas_image.h"
 #include "platform/dialogs.h"
 
 #include <QStringList>
@@ -217,14 +218,16 @@ void ReplaceColour(Editing& editing, TColor from, TColor to, bool allFrames)
 void ReplaceColourAsked(Editing& editing, bool allFrames)
 {
     QStringList names;
+    QList<QColor> swatches;
     for (const Lamp& lamp : kLamps) {
         QString name = QString::fromLatin1(lamp.name);
         name[0] = name[0].toUpper();
         names.append(name);
+        swatches.append(platform::ToQColor(lamp.color));
     }
     const std::optional<char> current = LetterOfColor(editing.document.CurrentColour());
     const auto chosen = platform::CurrentDialogs().ChooseTwo(editing.window, InAll("Replace Colour", allFrames), names,
-                                                             0, current ? *current - 'A' : 1);
+                                                             swatches, 0, current ? *current - 'A' : 1);
     if (!chosen)
         return;
     ReplaceColour(editing, kLamps.at(static_cast<std::size_t>(chosen->first)).color,

@@ -6,6 +6,7 @@
 #include "core/holds.h"
 #include "editor/frame_strip.h"
 #include "editor/main_window.h"
+#include "editor/round_lights.h"
 #include "editor/view_settings.h"
 #include "platform/guard.h"
 
@@ -31,12 +32,6 @@ constexpr int kMaxZoom = 4;
 constexpr int kOnionAlpha = 110;     // of 255: the lamp colour, dimmed on the black disc
 constexpr double kOnionRadius = 3.0; // a dot inside the 11-pixel disc, clear of its ring
 
-QColor LampQColor(TColor colour, int alpha)
-{
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF), alpha);
-}
-
 // The frame before the current one, dimmed, on the black discs of the picture: on screen
 // only, never on the canvas that Add, Update and Save As encode.
 void PaintOnionSkin(QPainter& painter, Document& document)
@@ -57,7 +52,7 @@ void PaintOnionSkin(QPainter& painter, Document& document)
         // A light lit in the picture covers the skin under it.
         if (LightColour(picture, cell) != clBlack)
             continue;
-        painter.setBrush(LampQColor(*lamp, kOnionAlpha));
+        painter.setBrush(platform::ToQColor(*lamp, kOnionAlpha));
         painter.drawEllipse(QPointF(cell.x + kSampleOffset + 0.5, cell.y + kSampleOffset + 0.5), kOnionRadius,
                             kOnionRadius);
     }
@@ -158,9 +153,14 @@ void TForm1::BuildViewControls(QVBoxLayout* clientLayout)
     connect(model, &QAbstractItemModel::dataChanged, this, repaintSkin);
     connect(model, &QAbstractItemModel::rowsInserted, this, repaintSkin);
     connect(model, &QAbstractItemModel::rowsRemoved, this, repaintSkin);
-    // Never while playing, when the frame before is no guide.
+    // Enlarged, the lights are round discs rather than blocks of square pixels. The onion skin
+    // never shows while playing, when the frame before is no guide.
     Image2->setOverlay([this](QPainter& painter) {
-        if (onionSkin_ && !pace_.Playing() && Image2->hasCanvas())
+        if (!Image2->hasCanvas())
+            return;
+        if (Image2->zoom() > 1)
+            PaintRoundLights(painter, document_->Picture());
+        if (onionSkin_ && !pace_.Playing())
             PaintOnionSkin(painter, *document_);
     });
 }
@@ -169,22 +169,63 @@ void TForm1::ApplyViewSettings()
 {
     // The window is at its reference size and not yet shown: what the view adds is added to
     // it, so the grid image's bitmap is still made at the reference grid size.
-    const int zoom = view_settings::Read(view_settings::kZoom, 1, kMaxZoom, 1);
     const QSize grid(kReferenceClientWidth, kReferenceClientHeight - Panel2->height() - Panel1->height());
+    const int zoom = std::min(view_settings::Read(view_settings::kZoom, 1, kMaxZoom, 1), LargestZoom());
     Image2->setZoom(zoom);
     QSize window = size() + grid * (zoom - 1);
     const bool strip = view_settings::Read(view_settings::kFrameStrip, 0, 1, 0) == 1;
     Strip->setVisible(strip);
     if (strip)
         window.rheight() += Strip->height();
-    if (const QScreen* shown = screen())
-        window = window.boundedTo(shown->availableGeometry().size());
+    window = window.boundedTo(AvailableScreen().size());
     resize(window);
     FrameStrip1->setChecked(strip);
     onionSkin_ = view_settings::Read(view_settings::kOnionSkin, 0, 1, 0) == 1;
     OnionSkin1->setChecked(onionSkin_);
-    ZoomIn1->setEnabled(zoom < kMaxZoom);
+    ZoomIn1->setEnabled(zoom < LargestZoom());
     ZoomOut1->setEnabled(zoom > 1);
+}
+
+QRect TForm1::AvailableScreen() const
+{
+    if (availableScreen)
+        return availableScreen();
+    const QScreen* shown = screen();
+    return shown ? shown->availableGeometry() : QRect(0, 0, kReferenceClientWidth, kReferenceClientHeight);
+}
+
+int TForm1::LargestZoom() const
+{
+    // The window's own frame (none before it is shown), the menu bar and every bar of the client
+    // area, hidden ones too: whatever is shown later still fits.
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    int bars = menuBar()->sizeHint().height();
+    const auto* layout = centralWidget() ? centralWidget()->layout() : nullptr;
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        const QWidget* bar = layout->itemAt(i)->widget();
+        if (bar && bar != Image2)
+            bars += bar->minimumHeight() == bar->maximumHeight() ? bar->minimumHeight() : bar->sizeHint().height();
+    }
+    const QSize screen = AvailableScreen().size();
+    const QSize grid(kEditorLook.width, kEditorLook.height);
+    int largest = 1;
+    for (int factor = 2; factor <= kMaxZoom; ++factor)
+        if (grid.width() * factor + frame.width() <= screen.width()
+            && grid.height() * factor + bars + frame.height() <= screen.height())
+            largest = factor;
+    return largest;
+}
+
+void TForm1::KeepOnScreen()
+{
+    const QRect screen = AvailableScreen();
+    QRect frame = frameGeometry();
+    frame.moveRight(std::min(frame.right(), screen.right()));
+    frame.moveBottom(std::min(frame.bottom(), screen.bottom()));
+    frame.moveLeft(std::max(frame.left(), screen.left()));
+    frame.moveTop(std::max(frame.top(), screen.top()));
+    if (frame.topLeft() != frameGeometry().topLeft())
+        move(frame.topLeft());
 }
 
 void TForm1::ShowFrameStrip(bool shown)
@@ -196,17 +237,20 @@ void TForm1::ShowFrameStrip(bool shown)
     // The strip takes its room below the grid image, not from it.
     const int height = Strip->height();
     Strip->setVisible(shown);
-    if (!isMaximized() && !isFullScreen())
+    if (!isMaximized() && !isFullScreen()) {
         resize(width(), this->height() + (shown ? height : -height));
+        KeepOnScreen();
+    }
     if (shown)
         Strip->FollowFrameNumber(document_->FrameNumber());
 }
 
 void TForm1::SetZoom(int factor)
 {
-    factor = std::clamp(factor, 1, kMaxZoom);
+    const int largest = LargestZoom();
+    factor = std::clamp(factor, 1, largest);
     const int old = Image2->zoom();
-    ZoomIn1->setEnabled(factor < kMaxZoom);
+    ZoomIn1->setEnabled(factor < largest);
     ZoomOut1->setEnabled(factor > 1);
     if (factor == old)
         return;
@@ -220,10 +264,9 @@ void TForm1::SetZoom(int factor)
     Image2->setZoom(factor);
     if (isMaximized() || isFullScreen())
         return;
-    QSize window = size() + change;
-    if (const QScreen* shown = screen())
-        window = window.boundedTo(shown->availableGeometry().size());
-    resize(window);
+    resize((size() + change).boundedTo(AvailableScreen().size()));
+    // The status bar with the palette stays on the screen.
+    KeepOnScreen();
 }
 
 void TForm1::SetOnionSkin(bool on)

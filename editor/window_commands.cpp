@@ -8,6 +8,7 @@
 #include "editor/drawing_tools.h"
 #include "editor/import_command.h"
 #include "editor/live_output.h"
+#include "editor/save_command.h"
 
 namespace nightglow::editor {
 
@@ -24,13 +25,22 @@ std::vector<Command> TForm1::WindowCommands()
          .keys = {QKeySequence::New},
          .menu = Menu::file,
          .recording = Recording::document,
-         .run = [this](Editing&) { New1Click(); },
+         .run =
+             [this](Editing& e) {
+                 New1Click();
+                 e.document.ForgetFile();
+             },
          .step = QStringLiteral("New")},
         {.name = "Open1",
          .caption = QStringLiteral("&Open"),
          .keys = {QKeySequence::Open},
          .menu = Menu::file,
          .run = [this](Editing&) { Open1Click(); }},
+        {.name = "Save1",
+         .caption = QStringLiteral("Sa&ve"),
+         .keys = {QKeySequence::Save},
+         .menu = Menu::file,
+         .run = SaveToKnownFile},
         {.name = "SaveAs1",
          .caption = QStringLiteral("&Save As"),
          .keys = key(Qt::CTRL | Qt::SHIFT | Qt::Key_S),

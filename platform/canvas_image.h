@@ -3,6 +3,7 @@
 #include "core/canvas.h"
 
 #include <QBrush>
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -14,6 +15,13 @@
 #include <vector>
 
 namespace nightglow::platform {
+
+// A canvas colour (0x00BBGGRR) as Qt's.
+inline QColor ToQColor(TColor colour, int alpha = 255)
+{
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF), alpha);
+}
 
 // The canvas's pixels as a QImage, whole or a part of it. No copy: the image reads the canvas's
 // own buffer (RGB32, see Canvas::Bits), so it is valid while the canvas lives and shows later

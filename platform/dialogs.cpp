@@ -10,7 +10,11 @@
 #include <QFormLayout>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QUrl>
+
+#include <memory>
 
 namespace nightglow::platform {
 
@@ -90,26 +94,13 @@ public:
     }
 
     std::optional<std::pair<int, int>> ChooseTwo(QWidget* parent, const QString& title, const QStringList& choices,
-                                                 int first, int second) override
+                                                 const QList<QColor>& swatches, int first, int second) override
     {
-        QDialog dialog(parent);
-        dialog.setWindowTitle(title);
-        auto* form = new QFormLayout(&dialog);
-        auto* from = new QComboBox(&dialog);
-        auto* to = new QComboBox(&dialog);
-        from->addItems(choices);
-        to->addItems(choices);
-        from->setCurrentIndex(first);
-        to->setCurrentIndex(second);
-        form->addRow(QStringLiteral("&From:"), from);
-        form->addRow(QStringLiteral("&To:"), to);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        form->addRow(buttons);
-        if (dialog.exec() != QDialog::Accepted)
+        const std::unique_ptr<QDialog> dialog(MakeChooseTwoDialog(parent, title, choices, swatches, first, second));
+        if (dialog->exec() != QDialog::Accepted)
             return std::nullopt;
-        return std::pair{from->currentIndex(), to->currentIndex()};
+        return std::pair{dialog->findChild<QComboBox*>(QStringLiteral("From"))->currentIndex(),
+                         dialog->findChild<QComboBox*>(QStringLiteral("To"))->currentIndex()};
     }
 };
 
@@ -122,9 +113,44 @@ std::optional<QString> Dialogs::OpenPicture(QWidget*, const QString&)
     return std::nullopt;
 }
 
-std::optional<std::pair<int, int>> Dialogs::ChooseTwo(QWidget*, const QString&, const QStringList&, int, int)
+std::optional<std::pair<int, int>> Dialogs::ChooseTwo(QWidget*, const QString&, const QStringList&,
+                                                      const QList<QColor>&, int, int)
 {
     return std::nullopt;
+}
+
+QDialog* MakeChooseTwoDialog(QWidget* parent, const QString& title, const QStringList& choices,
+                             const QList<QColor>& swatches, int first, int second)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(title);
+    auto* form = new QFormLayout(dialog);
+    const auto choiceBox = [&](const char* name, int chosen) {
+        auto* box = new QComboBox(dialog);
+        box->setObjectName(QLatin1String(name));
+        for (qsizetype i = 0; i < choices.size(); ++i) {
+            QPixmap swatch(box->iconSize());
+            if (i < swatches.size()) {
+                swatch.fill(swatches[i]);
+                QPainter outline(&swatch);
+                outline.setPen(Qt::gray);
+                outline.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+            }
+            box->addItem(i < swatches.size() ? QIcon(swatch) : QIcon(), choices[i]);
+        }
+        box->setCurrentIndex(chosen);
+        return box;
+    };
+    form->addRow(QStringLiteral("&From:"), choiceBox("From", first));
+    form->addRow(QStringLiteral("&To:"), choiceBox("To", second));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    form->addRow(buttons);
+    // A narrow dialog has its title cut short: room for the title and the title bar's buttons.
+    constexpr int kTitleBarButtons = 120;
+    dialog->setMinimumWidth(dialog->fontMetrics().horizontalAdvance(title) + kTitleBarButtons);
+    return dialog;
 }
 
 Dialogs& CurrentDialogs()

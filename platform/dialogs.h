@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +9,7 @@
 #include <string>
 #include <utility>
 
+class QDialog;
 class QWidget;
 
 namespace nightglow::platform {
@@ -32,11 +35,18 @@ public:
     // Opens a document with the desktop's default viewer; the result is not used.
     virtual void OpenDocument(const QString& path) = 0;
 
-    // Two choices from one list ("From" and "To"), as positions in `choices`; nullopt when
-    // cancelled. Offered first and second are preselected.
+    // Two choices from one list ("From" and "To"), as positions in `choices`, each shown with
+    // its swatch when `swatches` has one; nullopt when cancelled. Offered first and second are
+    // preselected.
     virtual std::optional<std::pair<int, int>> ChooseTwo(QWidget* parent, const QString& title,
-                                                         const QStringList& choices, int first, int second);
+                                                         const QStringList& choices, const QList<QColor>& swatches,
+                                                         int first, int second);
 };
+
+// The dialog ChooseTwo runs, made and not shown: boxes "From" and "To", wide enough for its
+// whole title.
+QDialog* MakeChooseTwoDialog(QWidget* parent, const QString& title, const QStringList& choices,
+                             const QList<QColor>& swatches, int first, int second);
 
 Dialogs& CurrentDialogs();
 // Installs a replacement (not owned); nullptr restores the Qt-backed one.

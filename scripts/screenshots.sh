@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Takes the pictures in docs/ from the real programs in an X server of their own: the editor
-# showing a scene, the editor with its frame strip at zoom 2, the editor with its Draw tool bar
-# and a selection moved partly off the grid, the screen saver's settings dialog, the
-# full-screen player (/s), the full-screen show (--fullscreen) on a 1920 × 1080 screen, and the
-# editor's Live Output dialog.
+# showing a scene, the editor with its frame strip at zoom 2 and at zoom 3, the editor with its
+# Draw tool bar and a selection moved partly off the grid, the screen saver's settings dialog,
+# the full-screen player (/s), the full-screen show (--fullscreen) on a 1920 × 1080 screen, and
+# the editor's Live Output dialog.
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default build; the programs must be built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -97,6 +97,29 @@ xdotool mousemove $((win_x + 600)) $((win_y + 10)) # the pointer off the picture
 import -window "$window" "$docs/editor-draw-tools.png"
 mogrify -strip -define png:exclude-chunks=date,time "$docs/editor-draw-tools.png"
 kill "$editor"
+wait "$editor" 2>/dev/null || true
+
+# One frame of rings at zoom 3, where every light is a round disc: the window's top left.
+head -n1 "$scene" >"$work/rings1.ngq"
+write_dwords "$NIGHTGLOW_REGISTRY" 'Software\Quorvane\Nightglow\Editor' FrameStrip 0 Zoom 3
+"$build/editor/nightglow-editor" "$work/rings1.ngq" >"$work/editor-zoom3.log" 2>&1 &
+editor=$!
+track "$editor"
+window=$(find_window '^Nightglow$') || fail "no editor window at zoom 3"
+window_geometry "$window"
+x=$win_x
+top=$win_y
+# The middle of cell (0, 0), bitmap pixel (15.5, 15.5), is 46 pixels from the grid's corner.
+shown_round() {
+  local y
+  for y in $(seq $((top + 70)) $((top + 130))); do
+    pixel_is $((x + 46)) "$y" "${rgb[$first]}" && return 0
+  done
+  return 1
+}
+wait_for 60 shown_round || fail "the editor at zoom 3 shows no scene"
+import -window "$window" -crop 640x400+0+0 +repage "$docs/editor-zoom3.png"
+kill "$editor"
 
 # The dialog only shows the path, so it gets one as a user's would read rather than the
 # scratch folder's.
@@ -157,6 +180,6 @@ import -window "$dialog" "$docs/live-output.png"
 kill "$editor"
 
 # Without time stamps, so pictures that did not change leave git nothing to commit.
-mogrify -strip -define png:exclude-chunks=date,time "$docs/editor.png" "$docs/editor-strip-zoom.png" \
+mogrify -strip -define png:exclude-chunks=date,time "$docs/editor.png" "$docs/editor-strip-zoom.png" "$docs/editor-zoom3.png" \
   "$docs/saver-settings.png" "$docs/player.png" "$docs/fullscreen.png" "$docs/live-output.png"
-echo "pictures written to $docs: editor.png editor-strip-zoom.png saver-settings.png player.png fullscreen.png live-output.png"
+echo "pictures written to $docs: editor.png editor-strip-zoom.png editor-zoom3.png saver-settings.png player.png fullscreen.png live-output.png"

@@ -111,45 +111,56 @@ TEST(Encoding, storesEveryPixelReadInTheCarriedColour)
     const Cell last = kCellOrder.back();
     canvas.SetPixel(last.x + kSampleOffset, last.y + kSampleOffset, 0x0A0B0C);
     TColor carried = clBlack;
-    EXPECT_EQ(Format_Line(canvas, carried).size(), static_cast<std::size_t>(kGridCells - 1));
+    EXPECT_EQ(Format_Line(canvas, carried), std::string(kGridCells, 'A'));
     EXPECT_EQ(carried, 0x0A0B0Cu);
     // The editor's next decoding of non-letters paints that raw colour.
     restore_picture(canvas, std::string(kGridCells, 'x'), kEditor, carried);
     EXPECT_EQ(SampleOf(canvas, 0), 0x0A0B0Cu);
 }
 
-TEST(Encoding, silverCellDropsOutAndShiftsLaterLetters)
+// A light showing no lamp colour is stored as black in its own place: no later light moves.
+TEST(Encoding, aLightOfNoLampColourIsStoredAsBlackInPlace)
 {
-    Canvas canvas(501, 249);
-    DrawBlankGrid(canvas, canvas.Width(), canvas.Height());
-    std::string line = RandomLine(7);
-    TColor carried = clBlack;
-    restore_picture(canvas, line, kEditor, carried);
-    const Cell cell = kCellOrder[100];
-    canvas.Brush.Color = clSilver;
-    canvas.Ellipse(cell.x, cell.y, cell.x + kCellSize, cell.y + kCellSize);
+    struct Case {
+        const char* name;
+        int step;
+        TColor fill;
+    };
+    for (const Case c : {Case{"silver", 100, clSilver},
+                         {"first", 0, clSilver},
+                         {"last", 819, clSilver},
+                         {"odd colour", 400, TColor{0x123456}}}) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(501, 249);
+        DrawBlankGrid(canvas, canvas.Width(), canvas.Height());
+        const std::string line = RandomLine(7);
+        TColor carried = clBlack;
+        restore_picture(canvas, line, kEditor, carried);
+        DrawLight(canvas, kCellOrder[static_cast<std::size_t>(c.step)], c.fill);
 
-    const std::string encoded = Format_Line(canvas, carried);
-    std::string expected = line;
-    expected.erase(100, 1);
-    EXPECT_EQ(encoded, expected);
+        const std::string encoded = Format_Line(canvas, carried);
+        std::string expected = line;
+        expected[static_cast<std::size_t>(c.step)] = 'A';
+        EXPECT_EQ(encoded, expected);
 
-    // Decoding the short line gives every later cell the colour of the one after it.
-    Canvas again(501, 249);
-    TColor colour = clBlack;
-    restore_picture(again, encoded, kEditor, colour);
-    EXPECT_EQ(SampleOf(again, 100), *ColorOfLetter(line[101]));
-    EXPECT_EQ(SampleOf(again, 818), *ColorOfLetter(line[819]));
-    EXPECT_EQ(SampleOf(again, 819), *ColorOfLetter(line[819])); // no letter left: keeps the colour
+        // Read back, every other light is where it was.
+        Canvas again(501, 249);
+        TColor colour = clBlack;
+        restore_picture(again, encoded, kEditor, colour);
+        for (int p = 0; p < kGridCells; ++p)
+            ASSERT_EQ(SampleOf(again, p), *ColorOfLetter(expected[static_cast<std::size_t>(p)])) << p;
+    }
 }
 
-TEST(Encoding, cellsOutsideASmallSurfaceDropOut)
+TEST(Encoding, cellsOutsideASmallSurfaceAreStoredAsBlack)
 {
     Canvas canvas(300, 249); // columns 0…24 fit (x + 5 < 300 up to x = 298)
     DrawBlankGrid(canvas, canvas.Width(), canvas.Height());
+    canvas.Brush.Color = clRed;
+    canvas.Rectangle(0, 0, 300, 249);
     TColor carried = clBlack;
     const std::string line = Format_Line(canvas, carried);
-    EXPECT_EQ(line, std::string(24 * kGridRows, 'A'));
+    EXPECT_EQ(line, std::string(24 * kGridRows, 'D') + std::string(17 * kGridRows, 'A'));
     EXPECT_FALSE(LetterOfColor(carried).has_value());
 }
 

@@ -5,8 +5,10 @@
 #include "editor/history.h"
 #include "editor/import_command.h"
 #include "editor_fixture.h"
+#include "platform/dialogs.h"
 #include "tests/support/make_gif.h"
 #include "tests/support/when_shown.h"
+#include "tests/support/store_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
@@ -267,6 +270,100 @@ TEST_F(ComposeCommands, pictureDroppedOnTheGridIsImported)
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form->Image2, &drop);
     EXPECT_EQ(Lines(), std::vector<std::string>{Filled('F')});
+}
+
+// Both dialogs open with the choices last confirmed in them, kept in the settings store.
+TEST_F(ComposeCommands, dialogsOpenWithTheChoicesLastConfirmed)
+{
+    const ScopedEnv store("NIGHTGLOW_REGISTRY", dir.filePath(QStringLiteral("registry.reg")).toLocal8Bit().constData());
+    WhenShown<BannerDialog>([](BannerDialog& dialog) {
+        dialog.Text->setText(QStringLiteral("GO"));
+        ChooseData(*dialog.Font, QStringLiteral("small"));
+        ChooseData(*dialog.Colour, QChar('D'));
+        ChooseData(*dialog.Background, QChar('E'));
+        ChooseData(*dialog.Motion, static_cast<int>(compose::Motion::up));
+        dialog.Hold->setValue(3);
+        ChooseData(*dialog.Where, static_cast<int>(Placement::replaceDocument));
+        dialog.accept();
+    });
+    form->TextBanner1->trigger();
+    const QString picture = WriteGif(QStringLiteral("red.gif"), "D");
+    dialogs.pictureAnswers.push_back(picture);
+    WhenShown<ImportDialog>([](ImportDialog& dialog) {
+        ChooseData(*dialog.Fit, static_cast<int>(PictureFit::stretch));
+        dialog.Dither->setChecked(true);
+        dialog.Fps->setValue(25);
+        ChooseData(*dialog.Where, static_cast<int>(Placement::insertAfterCurrent));
+        dialog.accept();
+    });
+    form->Import1->trigger();
+
+    const BannerDialog banner(form.get());
+    EXPECT_EQ(banner.Text->text(), QStringLiteral("GO"));
+    EXPECT_EQ(banner.Font->currentData(), QStringLiteral("small"));
+    EXPECT_EQ(banner.Colour->currentData(), QChar('D'));
+    EXPECT_EQ(banner.Background->currentData(), QChar('E'));
+    EXPECT_EQ(banner.Motion->currentData(), static_cast<int>(compose::Motion::up));
+    EXPECT_EQ(banner.Hold->value(), 3);
+    EXPECT_EQ(banner.Place(), Placement::replaceDocument);
+    EXPECT_FALSE(banner.Frames().empty()) << "the remembered text makes its frames";
+    const ImportDialog import(picture, form.get());
+    EXPECT_EQ(import.Options().fit, PictureFit::stretch);
+    EXPECT_TRUE(import.Options().dither);
+    EXPECT_EQ(import.Options().fps, 25);
+    EXPECT_EQ(import.Place(), Placement::insertAfterCurrent);
+
+    // A cancelled dialog leaves the kept choices alone.
+    WhenShown<BannerDialog>([](BannerDialog& dialog) {
+        dialog.Text->setText(QStringLiteral("NO"));
+        dialog.reject();
+    });
+    form->TextBanner1->trigger();
+    EXPECT_EQ(BannerDialog(form.get()).Text->text(), QStringLiteral("GO"));
+}
+
+TEST_F(ComposeCommands, importShowsItsFirstFrame)
+{
+    const ImportDialog red(WriteGif(QStringLiteral("red.gif"), "DE"), form.get());
+    const QImage preview = red.Preview->pixmap().toImage();
+    ASSERT_FALSE(preview.isNull());
+    const auto shows = [&preview](const std::function<bool(QColor)>& colour) {
+        for (int y = 0; y < preview.height(); ++y)
+            for (int x = 0; x < preview.width(); ++x)
+                if (colour(preview.pixelColor(x, y)))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(shows([](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }))
+        << "red, the first picture";
+    EXPECT_FALSE(shows([](QColor c) { return c.blue() > 200 && c.red() < 60; })) << "not blue, the second";
+
+    QFile note(dir.filePath(QStringLiteral("note.png")));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("no picture\n");
+    note.close();
+    const ImportDialog unreadable(note.fileName(), form.get());
+    EXPECT_TRUE(unreadable.Preview->pixmap().isNull());
+    EXPECT_THAT(unreadable.Preview->text().toStdString(), ::testing::HasSubstr("cannot be read"));
+}
+
+// Replace Colour: the whole title shows, and each colour name has its swatch.
+TEST(ReplaceColourDialog, showsItsWholeTitleAndASwatchBesideEachColour)
+{
+    const QString title = QStringLiteral("Replace Colour in All Frames");
+    std::unique_ptr<QDialog> dialog(platform::MakeChooseTwoDialog(
+        nullptr, title, {QStringLiteral("Black"), QStringLiteral("Red")}, {QColor(Qt::black), QColor(Qt::red)}, 0, 1));
+    EXPECT_GE(dialog->minimumSizeHint().expandedTo(dialog->minimumSize()).width(),
+              dialog->fontMetrics().horizontalAdvance(title));
+    for (const char* name : {"From", "To"}) {
+        auto* box = dialog->findChild<QComboBox*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->count(), 2);
+        EXPECT_EQ(box->itemText(1), QStringLiteral("Red"));
+        const QImage swatch = box->itemIcon(1).pixmap(box->iconSize()).toImage();
+        ASSERT_FALSE(swatch.isNull());
+        EXPECT_EQ(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2), QColor(Qt::red));
+    }
 }
 
 } // namespace

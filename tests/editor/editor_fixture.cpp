@@ -19,6 +19,8 @@ void EditorTest::SetUp()
     ASSERT_TRUE(dir.isValid());
     // Unsaved work goes to the test's own folder, never the user's.
     stateHome.emplace("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toLocal8Bit().constData());
+    // A screen with room for every zoom, whatever the test platform's screen is.
+    TForm1::availableScreen = [] { return QRect(0, 0, 3840, 2160); };
     form = std::make_unique<TForm1>();
     // The unpaced loop, as a user can choose it: playback tests count its pump passes, and
     // paced playback has tests of its own with a clock they drive.

@@ -2,6 +2,7 @@
 
 #include "platform/app_title.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QToolButton>
@@ -141,6 +142,65 @@ TEST_F(EditorTest, unstoredPaintingIsNotSaved)
     dialogs.saveAnswers.push_back(path);
     Click(form->SpeedButton9);
     EXPECT_EQ(ReadAll(path), QByteArray::fromStdString(Filled('A') + "\r\n"));
+}
+
+// File > Save writes to the file last opened or saved, without a dialog; Ctrl+Shift+S stays Save As.
+TEST_F(EditorTest, saveWritesToTheFileLastOpenedOrSaved)
+{
+    EXPECT_EQ(form->Save1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(form->SaveAs1->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    EXPECT_EQ(form->Save1->text(), QStringLiteral("Sa&ve"));
+
+    const auto five = OpenFiveFrames();
+    const QString opened = dir.filePath(QStringLiteral("five.ngq"));
+    Paint(15, 15);
+    Click(form->Update);
+    const auto changed = Lines();
+    ASSERT_NE(changed, five);
+    form->Save1->trigger();
+    EXPECT_TRUE(dialogs.offeredToSave.isEmpty());
+    std::string expected;
+    for (const std::string& line : changed)
+        expected += line + "\r\n";
+    EXPECT_EQ(ReadAll(opened), QByteArray::fromStdString(expected));
+    EXPECT_FALSE(form->document().Modified());
+
+    // Save As moves Save to the new file.
+    const QString other = dir.filePath(QStringLiteral("other.ngq"));
+    dialogs.saveAnswers.push_back(other);
+    form->SaveAs1->trigger();
+    Click(form->SpeedButton3);
+    form->Save1->trigger();
+    EXPECT_EQ(ReadAll(other).count("\r\n"), 6);
+    EXPECT_EQ(ReadAll(opened).count("\r\n"), 5);
+}
+
+// With no file (a new document, or after New), Save asks as Save As does, then remembers.
+TEST_F(EditorTest, saveWithoutAFileRunsSaveAs)
+{
+    form->Save1->trigger();
+    EXPECT_EQ(dialogs.informations, QStringList{QStringLiteral("There is nothing to save.")});
+
+    Paint(15, 15);
+    Click(form->SpeedButton3);
+    const QString first = dir.filePath(QStringLiteral("first.ngq"));
+    dialogs.saveAnswers.push_back(first);
+    form->Save1->trigger();
+    EXPECT_EQ(dialogs.offeredToSave.size(), 1);
+    EXPECT_EQ(ReadAll(first).count("\r\n"), 1);
+    Click(form->SpeedButton3);
+    form->Save1->trigger();
+    EXPECT_EQ(dialogs.offeredToSave.size(), 1) << "the file is known now";
+    EXPECT_EQ(ReadAll(first).count("\r\n"), 2);
+
+    Click(form->SpeedButton10); // New forgets the file
+    Click(form->SpeedButton3);
+    const QString second = dir.filePath(QStringLiteral("second.ngq"));
+    dialogs.saveAnswers.push_back(second);
+    form->Save1->trigger();
+    EXPECT_EQ(dialogs.offeredToSave.size(), 2);
+    EXPECT_EQ(ReadAll(second).count("\r\n"), 1);
+    EXPECT_EQ(ReadAll(first).count("\r\n"), 2);
 }
 
 } // namespace

@@ -105,13 +105,29 @@ INSTANTIATE_TEST_SUITE_P(Editor, PalettePick,
                                            PickCase{"rightEnd", 154, 12, Qt::LeftButton, clSilver}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EditorTest, silverPaintedCellDropsOutOfTheFrame)
+// Silver is picked from the strip's gaps and painted as silver, but no lamp shows it: it is
+// stored as black in its own place, so no later light moves.
+TEST_F(EditorTest, silverPaintedLightIsStoredAsBlackInItsPlace)
 {
-    Pick(130, 6);
-    Paint(15, 15);
+    Paint(15 + 12, 15); // yellow at column 1, row 0
+    Pick(130, 6);       // silver
+    Paint(15, 15);      // column 0, row 0
+    EXPECT_EQ(form->Image2->canvas().Pixels(15, 15), clSilver);
+    Pick(37, 6);        // red
+    Paint(15, 15 + 12); // column 0, row 1, after the silver light in cell order
     Click(form->SpeedButton3);
     ASSERT_EQ(form->Frames().Count(), 1);
-    EXPECT_EQ(form->Frames().Get(0), std::string(819, 'A'));
+    std::string expected = Filled('A');
+    expected[static_cast<std::size_t>(CellIndex(1, 0))] = 'C';
+    expected[static_cast<std::size_t>(CellIndex(0, 1))] = 'D';
+    EXPECT_EQ(form->Frames().Get(0), expected);
+
+    // Saved and opened again, every light is where it was painted.
+    const QString path = dir.filePath(QStringLiteral("silver.ngq"));
+    dialogs.saveAnswers.push_back(path);
+    Click(form->SpeedButton9);
+    OpenScene(path);
+    EXPECT_EQ(Picture(), expected);
 }
 
 } // namespace

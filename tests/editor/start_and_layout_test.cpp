@@ -90,7 +90,7 @@ TEST_F(EditorTest, windowHasCaptionMenuAndReferenceClientArea)
     file.removeIf([](QAction* a) { return a->isSeparator(); });
     const QAction* quit = form->findChild<QAction*>(QStringLiteral("Quit1"));
     EXPECT_EQ(file,
-              (QList<QAction*>{form->New1, form->Open1, form->SaveAs1, form->Import1, form->ReopenUnsaved1,
+              (QList<QAction*>{form->New1, form->Open1, form->Save1, form->SaveAs1, form->Import1, form->ReopenUnsaved1,
                                form->About1, const_cast<QAction*>(quit)}));
     EXPECT_EQ(menus[1]->text(), "Functions");
     EXPECT_EQ(menus[1]->menu()->actions(), (QList<QAction*>{form->Add1, form->Update1}));

@@ -275,7 +275,7 @@ TEST_F(Undo, theNewestStepStaysWholeEvenAboveTheBound)
 
 TEST_F(Undo, keysMoveBetweenFramesButNotWhileATextFieldHasTheFocus)
 {
-    EXPECT_EQ(form->FrameCountLabel->text(), "of 0");
+    EXPECT_EQ(form->FrameCountLabel->text(), "no frames");
     const auto five = OpenFiveFrames();
     Key(Qt::Key_Right);
     Key(Qt::Key_Right);

@@ -15,6 +15,7 @@ class ViewSettings : public StoreFixture {
 protected:
     std::unique_ptr<TForm1> Start()
     {
+        TForm1::availableScreen = [] { return QRect(0, 0, 3840, 2160); };
         auto form = std::make_unique<TForm1>();
         form->show();
         form->activateWindow();

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
 #include <set>
 
 namespace nightglow::editor::testing {
@@ -86,6 +87,77 @@ TEST_F(EditorTest, zoomGrowsTheWindowAndActualSizeGivesTheLayoutBack)
     QTest::qWait(0);
     EXPECT_EQ(form->centralWidget()->size(), QSize(523, 330));
     EXPECT_EQ(form->Image2->size(), QSize(523, 274));
+}
+
+// The largest zoom keeps the window on the screen with the strip shown: the whole grid and the
+// status bar with the palette stay in view.
+struct ScreenCase {
+    const char* name;
+    QSize screen;
+    int largest;
+};
+
+class ZoomCap : public EditorTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(ZoomCap, theLargestZoomFitsTheScreenWithEveryBarShown)
+{
+    const ScreenCase& c = GetParam();
+    const QRect screen(QPoint(0, 0), c.screen);
+    TForm1::availableScreen = [screen] { return screen; };
+    form->move(screen.width() / 2, screen.height() / 2);
+    for (int i = 0; i < 4; ++i)
+        form->ZoomIn1->trigger();
+    EXPECT_EQ(form->Zoom(), c.largest);
+    EXPECT_FALSE(form->ZoomIn1->isEnabled());
+    form->SetZoom(4);
+    EXPECT_EQ(form->Zoom(), c.largest);
+    form->ShowFrameStrip(true);
+    const QSize grid = QSize(523, 274) * c.largest;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Image2->size() == grid; })) << "the whole grid shows";
+    EXPECT_TRUE(screen.contains(form->frameGeometry()))
+        << form->frameGeometry().x() << "," << form->frameGeometry().y() << " " << form->frameGeometry().width() << "x"
+        << form->frameGeometry().height();
+    const QRect status(form->Panel1->mapToGlobal(QPoint(0, 0)), form->Panel1->size());
+    EXPECT_TRUE(screen.contains(status));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, ZoomCap,
+                         ::testing::Values(ScreenCase{"fullHd", QSize(1920, 1080), 3},
+                                           ScreenCase{"laptop", QSize(1280, 800), 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Enlarged, a light is a round, smooth disc: its colour inside, its ring at the same distance
+// from the centre all round (square pixels make an octagon, black at the diagonals), and edge
+// pixels that mix the two.
+TEST_F(EditorTest, zoomedLightsAreRoundDiscs)
+{
+    Paint(15, 15);
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 48 && std::abs(qGreen(a) - qGreen(b)) <= 48
+            && std::abs(qBlue(a) - qBlue(b)) <= 48;
+    };
+    for (const int factor : {2, 3, 4}) {
+        SCOPED_TRACE(factor);
+        form->SetZoom(factor);
+        const QImage shown = form->Image2->grab().toImage();
+        const QPointF centre = QPointF(15.5, 15.5) * factor; // the middle of cell (0, 0)
+        int mixed = 0;
+        for (int step = 0; step < 32; ++step) {
+            SCOPED_TRACE(step);
+            const double angle = step * M_PI / 16;
+            const auto at = [&](double radius) {
+                const QPointF point = centre + radius * factor * QPointF(std::cos(angle), std::sin(angle));
+                return shown.pixel(static_cast<int>(std::floor(point.x())), static_cast<int>(std::floor(point.y())));
+            };
+            EXPECT_EQ(at(3.0), Rgb(clYellow));
+            EXPECT_TRUE(near(at(5.0), Rgb(clSilver))) << std::hex << at(5.0);
+            const QRgb edge = at(4.5);
+            mixed += edge != Rgb(clYellow) && edge != Rgb(clSilver) ? 1 : 0;
+        }
+        EXPECT_GT(mixed, 0) << "smooth edges mix the disc with its ring";
+    }
+    form->SetZoom(1);
+    EXPECT_EQ(form->Image2->grab().toImage().pixel(11, 11), Rgb(clBlack)) << "at 1x the bitmap itself";
 }
 
 // --- Onion skin -------------------------------------------------------------------------------

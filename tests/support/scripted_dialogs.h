@@ -68,7 +68,8 @@ public:
 
     // Answers for ChooseTwo, in order; nullopt or none left cancels.
     std::deque<std::optional<std::pair<int, int>>> choiceAnswers;
-    std::optional<std::pair<int, int>> ChooseTwo(QWidget*, const QString& title, const QStringList&, int, int) override
+    std::optional<std::pair<int, int>> ChooseTwo(QWidget*, const QString& title, const QStringList&,
+                                                 const QList<QColor>&, int, int) override
     {
         shown << "choose " + title;
         if (choiceAnswers.empty()) {
