@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The drawing tools with the real editor in an X server of its own, by their keys: a rectangle
 # drawn with R, its inside filled with F, a colour picked with I, a selection moved two cells
-# with the arrow keys and laid down with Enter; the saved scene holds exactly those lights.
+# with the arrow keys and laid down with Enter; Ctrl+S saves, and the scene holds exactly those lights.
 # Usage: drawing_tools_test.sh EDITOR
 set -euo pipefail
 
@@ -57,7 +57,7 @@ xdotool key Right Right Return
 wait_for 60 light_is 10 6 "#FFFF00" || fail "the selection did not move"
 light_is 2 2 "#000000" || fail "the cells the selection left are not black"
 
-xdotool key space ctrl+shift+s
+xdotool key space ctrl+s # no file yet: Save asks where, as Save As does
 dialog=$(find_window '^Save As$') || fail "no save dialog"
 wait_for 60 sh -c "[ \"\$(xdotool getactivewindow)\" = $dialog ]" || fail "the save dialog never took the focus"
 xdotool type --delay 20 "$work/out/drawn"
