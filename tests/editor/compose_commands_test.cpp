@@ -7,7 +7,6 @@
 #include "editor_fixture.h"
 #include "platform/dialogs.h"
 #include "tests/support/make_gif.h"
-#include "tests/support/when_shown.h"
 #include "tests/support/store_fixture.h"
 
 #include <QAction>
@@ -41,8 +40,6 @@
 
 namespace nightglow::editor::testing {
 namespace {
-
-using test_support::WhenShown;
 
 void ChooseData(QComboBox& box, const QVariant& data)
 {

@@ -5,6 +5,7 @@
 #include "editor/main_window.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/store_fixture.h"
+#include "tests/support/when_shown.h"
 
 #include <QApplication>
 #include <QPoint>
@@ -63,21 +64,6 @@ public:
     std::unique_ptr<TForm1> form;
 };
 
-// Acts on the modal dialog of type D once it shows, from inside its exec().
-template <typename D>
-void WhenShown(std::function<void(D&)> act)
-{
-    auto* poll = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, tries] {
-        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
-            poll->deleteLater();
-            act(*dialog);
-        } else if (++*tries > 500) {
-            poll->deleteLater();
-        }
-    });
-    poll->start(10);
-}
+using test_support::WhenShown;
 
 } // namespace nightglow::editor::testing

@@ -9,7 +9,6 @@
 #include "editor/import_command.h"
 #include "editor_fixture.h"
 #include "tests/support/make_gif.h"
-#include "tests/support/when_shown.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,8 +30,6 @@
 
 namespace nightglow::editor::testing {
 namespace {
-
-using test_support::WhenShown;
 
 void ChooseData(QComboBox& box, const QVariant& data)
 {

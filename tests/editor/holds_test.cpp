@@ -3,7 +3,6 @@
 #include "core/holds.h"
 #include "editor/frame_strip.h"
 #include "editor_fixture.h"
-#include "tests/support/when_shown.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -16,8 +15,6 @@
 
 namespace nightglow::editor::testing {
 namespace {
-
-using test_support::WhenShown;
 
 constexpr const char* kScene = "BBCDDDE"; // held frames BB, C, DDD, E
 
