@@ -7,6 +7,7 @@
 #include "render/palette.h"
 
 #include <algorithm>
+#include <array>
 
 namespace nightglow::render {
 
@@ -82,11 +83,22 @@ void FramePainter::Paint(std::string_view line)
 
 void FramePainter::ReadPicture()
 {
-    // Long runs of one colour: remember the last colour's index.
-    auto indexOf = [this](std::uint32_t stored) {
+    // Long runs of one colour: remember the last colour's index; and the index of each colour
+    // seen, by a hash of its bits, so the palette is searched once a colour.
+    struct Slot {
+        std::uint32_t stored;
+        std::uint8_t index;
+        bool used;
+    };
+    std::array<Slot, 64> seen{};
+    auto indexOf = [&](std::uint32_t stored) {
+        Slot& slot = seen[(stored * 0x9E3779B1u) >> 26];
+        if (slot.used && slot.stored == stored)
+            return slot.index;
         const std::uint8_t index = index_[PaletteIndex(Canvas::ColorOfBits(stored))];
         if (index == kNoIndex)
             throw Error("Colour " + std::to_string(Canvas::ColorOfBits(stored)) + " is not among the picture's");
+        slot = {stored, index, true};
         return index;
     };
     const std::uint32_t* bits = canvas_.Bits();

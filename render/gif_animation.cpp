@@ -13,11 +13,16 @@ namespace {
 
 constexpr int kMaxDelay = 65535; // the GIF's delay field holds 16 bits
 constexpr int kMaxCodes = 4096;  // LZW codes are at most 12 bits wide
-constexpr int kDisposeNone = 1;  // the next frame draws over this one
+constexpr int kRowBits = 4;      // the code table has a row of 16 for each code: every index fits
+constexpr unsigned kIndices = 1u << kRowBits;
+constexpr int kDisposeNone = 1; // the next frame draws over this one
 // A full code table is cleared once a stretch codes this much worse than the best stretch (the
 // picture changed), or this much better (it turned plainer: a fresh table would grow longer strings).
 constexpr double kClearAbove = 1.3;
 constexpr double kClearBelow = 0.5;
+// A way of coding a rectangle is given up once it is this many bits, and a hundredth, behind the
+// best: past that the ways seldom change places.
+constexpr std::int64_t kBehind = 256;
 
 void PutWord(std::string& out, int value)
 {
@@ -38,30 +43,58 @@ int HighestIndex(unsigned indices)
 
 } // namespace
 
-// GIF's LZW, one image at a time, written straight into sub-blocks. The code table is a dense
-// array (code, index) → code: with at most 16 indices it is 128 KiB and needs no hashing.
-// A full table is kept (GIF lets the clear code wait) while each stretch of pixels, one period of
-// the lights' grid so that stretches of a steady picture compare alike, codes about as well as the
-// best since the table's second half began to fill; one much worse or much better means the
-// picture has changed.
+// An image's minimum code size, then its codes in sub-blocks of at most 255 bytes.
+void PutImageData(std::string& out, int bits, std::string_view codes)
+{
+    out.push_back(static_cast<char>(bits));
+    for (std::size_t at = 0; at < codes.size(); at += 255) {
+        const std::size_t length = std::min<std::size_t>(255, codes.size() - at);
+        out.push_back(static_cast<char>(length));
+        out.append(codes.substr(at, length));
+    }
+    out.push_back(0);
+}
+
+// GIF's LZW, one image at a time, its codes packed but not yet in sub-blocks. The code table is
+// a dense array (code, index) → code: with at most 16 indices it is 128 KiB and needs no hashing.
+// When the table is about to fill, it is cleared at once if its second half coded worse than the
+// whole table did (the picture has moved on). Else the full table is kept (GIF lets the clear
+// code wait) while each stretch of pixels, one period of the lights' grid so that stretches of a
+// steady picture compare alike, codes about as well as the best since the table's second half
+// began to fill and no worse than the table did while filling; one much worse or much better
+// means the picture has changed.
 class GifAnimation::Lzw {
 public:
     void Begin(std::string& out, int bits, std::int64_t stretch);
-    void Put(const std::uint8_t* indices, int count);
+    // The next `count` pixels of N images, each coder taking its own row, in step: the coders'
+    // table look-ups do not wait for each other.
+    template <int N>
+    static void PutInStep(Lzw* const* coders, const std::uint8_t* const* rows, int count);
     void End();
+    void Abandon(); // ends an image whose codes are thrown away
+    std::int64_t BitsWritten() const { return bitsWritten_; }
 
 private:
+    void Step(std::uint8_t index, std::int64_t at)
+    {
+        if (const int code = next_[(static_cast<std::size_t>(prefix_) << kRowBits) | index])
+            prefix_ = code;
+        else
+            Extend(index, at);
+    }
     void Extend(std::uint8_t index, std::int64_t at);
+    bool ClearsOnceFull(std::int64_t at);
     void StartStretch(std::int64_t at);
     double StretchRate(std::int64_t at) const;
-    void Reset();
+    void Reset(std::int64_t at);
     void Emit(int code);
-    void PutByte(std::uint8_t byte);
 
-    std::vector<std::uint16_t> next_ = std::vector<std::uint16_t>(kMaxCodes << 4); // 0: no such string
-    std::string* out_ = nullptr;
-    std::size_t blockStart_ = 0; // where the current sub-block's length goes
-    int blockLength_ = 0;
+    std::vector<std::uint16_t> next_ = std::vector<std::uint16_t>(kMaxCodes << kRowBits); // 0: no such string
+    // Each code's string: the code one shorter and the last index.
+    std::vector<std::uint16_t> parent_ = std::vector<std::uint16_t>(kMaxCodes);
+    std::vector<std::uint8_t> suffix_ = std::vector<std::uint8_t>(kMaxCodes);
+    std::vector<std::uint8_t> recode_ = std::vector<std::uint8_t>(kMaxCodes);
+    std::string* out_ = nullptr; // the codes, packed, not yet in sub-blocks
     std::uint64_t bitBuffer_ = 0;
     int bitCount_ = 0;
     std::int64_t bitsWritten_ = 0;
@@ -76,73 +109,122 @@ private:
     std::int64_t stretch_ = 0;
     std::int64_t stretchStart_ = 0;
     std::int64_t stretchBits_ = 0;
-    double bestRate_ = 0; // bits per pixel
+    double bestRate_ = 0;         // bits per pixel
+    std::int64_t tableStart_ = 0; // the pixel and the bit the table was last cleared at
+    std::int64_t tableStartBits_ = 0;
+    double fillRate_ = 0; // bits per pixel from the last clear until the table filled
 };
 
 void GifAnimation::Lzw::Begin(std::string& out, int bits, std::int64_t stretch)
 {
-    std::fill_n(next_.begin(), static_cast<std::size_t>(nextCode_) << bits_, 0); // what the last image used
+    std::fill_n(next_.begin(), static_cast<std::size_t>(nextCode_) << kRowBits, 0); // what the last image used
     out_ = &out;
+    out.clear();
     bits_ = bits;
     clear_ = 1 << bits;
     stretch_ = stretch;
     pixels_ = 0;
     bitsWritten_ = 0;
-    out.push_back(static_cast<char>(bits));
-    blockStart_ = out.size();
-    out.push_back(0);
-    blockLength_ = 0;
     width_ = bits + 1;
     nextCode_ = 0;
     Emit(clear_);
-    Reset();
+    Reset(0);
 }
 
-void GifAnimation::Lzw::Reset()
+void GifAnimation::Lzw::Reset(std::int64_t at)
 {
-    std::fill_n(next_.begin(), static_cast<std::size_t>(nextCode_) << bits_, 0);
+    std::fill_n(next_.begin(), static_cast<std::size_t>(nextCode_) << kRowBits, 0);
     nextCode_ = clear_ + 2;
     width_ = bits_ + 1;
+    tableStart_ = at;
+    tableStartBits_ = bitsWritten_;
 }
 
-void GifAnimation::Lzw::Put(const std::uint8_t* indices, int count)
+template <int N>
+void GifAnimation::Lzw::PutInStep(Lzw* const* coders, const std::uint8_t* const* rows, int count)
 {
-    int i = 0;
-    if (prefix_ < 0) {
-        prefix_ = indices[0];
-        i = 1;
+    int prefix[N];
+    const std::uint16_t* table[N];
+    const std::uint8_t* row[N];
+    int first = 0;
+    for (int k = 0; k < N; ++k) {
+        if (coders[k]->prefix_ < 0) { // the image's first pixel
+            coders[k]->prefix_ = rows[k][0];
+            first = 1;
+        }
+        prefix[k] = coders[k]->prefix_;
+        table[k] = coders[k]->next_.data();
+        row[k] = rows[k];
     }
-    for (; i < count; ++i) {
-        if (const int code = next_[(static_cast<std::size_t>(prefix_) << bits_) | indices[i]])
-            prefix_ = code;
-        else
-            Extend(indices[i], pixels_ + i);
+    const std::int64_t start = coders[0]->pixels_;
+    for (int i = first; i < count; ++i) {
+        for (int k = 0; k < N; ++k) {
+            const std::uint8_t index = row[k][i];
+            if (const int code = table[k][(static_cast<std::size_t>(prefix[k]) << kRowBits) | index]) [[likely]] {
+                prefix[k] = code;
+            } else {
+                coders[k]->prefix_ = prefix[k];
+                coders[k]->Extend(index, start + i);
+                prefix[k] = coders[k]->prefix_;
+            }
+        }
     }
-    pixels_ += count;
+    for (int k = 0; k < N; ++k) {
+        coders[k]->prefix_ = prefix[k];
+        coders[k]->pixels_ += count;
+    }
 }
 
 // The string at hand cannot grow by `index` (pixel `at`): its code goes out, the string plus
 // `index` enters the table, and a new string starts at `index`.
 void GifAnimation::Lzw::Extend(std::uint8_t index, std::int64_t at)
 {
+    if (nextCode_ == kMaxCodes - 2 && ClearsOnceFull(at)) {
+        // The string at hand is coded again by the fresh table instead of going out as a last
+        // wide code of the old one.
+        const int string = prefix_;
+        Emit(clear_);
+        Reset(at);
+        int length = 0;
+        int code = string;
+        for (; code >= clear_; code = parent_[static_cast<std::size_t>(code)])
+            recode_[static_cast<std::size_t>(length++)] = suffix_[static_cast<std::size_t>(code)];
+        prefix_ = code; // the string's first index
+        while (length > 0)
+            Step(recode_[static_cast<std::size_t>(--length)], at);
+        Step(index, at);
+        return;
+    }
     Emit(prefix_);
     if (nextCode_ < kMaxCodes) {
-        next_[(static_cast<std::size_t>(prefix_) << bits_) | index] = static_cast<std::uint16_t>(nextCode_++);
-        if (nextCode_ == kMaxCodes)
-            bestRate_ = StretchRate(at); // the second half: codes as wide as a full table's
+        next_[(static_cast<std::size_t>(prefix_) << kRowBits) | index] = static_cast<std::uint16_t>(nextCode_);
+        parent_[static_cast<std::size_t>(nextCode_)] = static_cast<std::uint16_t>(prefix_);
+        suffix_[static_cast<std::size_t>(nextCode_)] = index;
+        ++nextCode_;
         if (nextCode_ == kMaxCodes / 2 || nextCode_ == kMaxCodes)
             StartStretch(at);
     } else if (at - stretchStart_ >= stretch_) {
         const double rate = StretchRate(at);
-        if (rate > bestRate_ * kClearAbove || rate < bestRate_ * kClearBelow) {
+        if (rate > bestRate_ * kClearAbove || rate < bestRate_ * kClearBelow || rate > fillRate_) {
             Emit(clear_);
-            Reset();
+            Reset(at);
         } else {
             bestRate_ = std::min(bestRate_, rate);
             StartStretch(at);
         }
     }
     prefix_ = index;
+}
+
+// The table is about to fill. It is cleared at once when its second half coded worse than the
+// whole table did on average: what it learned last no longer fits the picture, and a fresh
+// table is likely to do better.
+bool GifAnimation::Lzw::ClearsOnceFull(std::int64_t at)
+{
+    bestRate_ = StretchRate(at); // the second half: codes as wide as a full table's
+    fillRate_ = static_cast<double>(bitsWritten_ - tableStartBits_)
+        / static_cast<double>(std::max<std::int64_t>(at - tableStart_, 1));
+    return bestRate_ > fillRate_;
 }
 
 void GifAnimation::Lzw::StartStretch(std::int64_t at)
@@ -162,39 +244,33 @@ void GifAnimation::Lzw::Emit(int code)
     bitBuffer_ |= static_cast<std::uint64_t>(code) << bitCount_;
     bitCount_ += width_;
     bitsWritten_ += width_;
-    while (bitCount_ >= 8) {
-        PutByte(static_cast<std::uint8_t>(bitBuffer_));
-        bitBuffer_ >>= 8;
-        bitCount_ -= 8;
+    if (bitCount_ >= 32) {
+        const char bytes[4] = {static_cast<char>(bitBuffer_), static_cast<char>(bitBuffer_ >> 8),
+                               static_cast<char>(bitBuffer_ >> 16), static_cast<char>(bitBuffer_ >> 24)};
+        out_->append(bytes, 4);
+        bitBuffer_ >>= 32;
+        bitCount_ -= 32;
     }
     // A decoder widens its codes once the entry about to be made no longer fits.
     if (nextCode_ >= (1 << width_) && width_ < 12)
         ++width_;
 }
 
-void GifAnimation::Lzw::PutByte(std::uint8_t byte)
-{
-    out_->push_back(static_cast<char>(byte));
-    if (++blockLength_ == 255) {
-        (*out_)[blockStart_] = static_cast<char>(255);
-        blockStart_ = out_->size();
-        out_->push_back(0);
-        blockLength_ = 0;
-    }
-}
-
 void GifAnimation::Lzw::End()
 {
     Emit(prefix_);
     Emit(clear_ + 1); // end of information
-    if (bitCount_ > 0)
-        PutByte(static_cast<std::uint8_t>(bitBuffer_));
+    for (; bitCount_ > 0; bitCount_ -= 8, bitBuffer_ >>= 8)
+        out_->push_back(static_cast<char>(bitBuffer_));
     bitBuffer_ = 0;
     bitCount_ = 0;
-    if (blockLength_ > 0) {
-        (*out_)[blockStart_] = static_cast<char>(blockLength_);
-        out_->push_back(0);
-    } // else the empty sub-block already in place ends the data
+    prefix_ = -1;
+}
+
+void GifAnimation::Lzw::Abandon()
+{
+    bitBuffer_ = 0;
+    bitCount_ = 0;
     prefix_ = -1;
 }
 
@@ -205,9 +281,8 @@ int FrameClock::NextDelay()
     return static_cast<int>(delay);
 }
 
-GifAnimation::GifAnimation(int width, int height, int scale, int loop, const std::vector<TColor>& colours,
-                           Sink sink)
-    : width_(width), height_(height), scale_(scale), sink_(std::move(sink)), lzw_(std::make_unique<Lzw>())
+GifAnimation::GifAnimation(int width, int height, int scale, int loop, const std::vector<TColor>& colours, Sink sink)
+    : width_(width), height_(height), scale_(scale), sink_(std::move(sink)), lzw_(std::make_unique<Lzw[]>(3))
 {
     bytes_ = "GIF89a";
     PutWord(bytes_, width_ * scale_);
@@ -225,7 +300,8 @@ GifAnimation::GifAnimation(int width, int height, int scale, int loop, const std
     bytes_ += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";
     PutWord(bytes_, loop);
     bytes_.push_back(0);
-    line_.resize(static_cast<std::size_t>(width_ * scale_));
+    for (std::vector<std::uint8_t>& line : lines_)
+        line.resize(static_cast<std::size_t>(width_ * scale_));
 }
 
 GifAnimation::~GifAnimation() = default;
@@ -332,64 +408,155 @@ void GifAnimation::Store(const Run& run)
         Flush();
 }
 
-// The picture's pixels in `rect` over what is shown (nothing before the first frame).
+// The picture's pixels in `rect` over what is shown (nothing before the first frame). Unchanged
+// pixels may keep their colour or show through a transparent index that no changed pixel uses;
+// which pays depends on how LZW's strings fall, so every way worth trying is coded, all at once,
+// and the smallest kept.
 void GifAnimation::EmitChange(const std::vector<std::uint8_t>& picture, const Rect& rect, int delay)
 {
-    auto rowOf = [&](const std::vector<std::uint8_t>& picture, int y) {
-        return picture.data() + static_cast<std::size_t>(y) * width_ + rect.left;
+    const auto rowAt = [&](const std::vector<std::uint8_t>& from, int y) {
+        return from.data() + static_cast<std::size_t>(rect.top + y) * width_ + rect.left;
     };
-    // Which indices the changed pixels use, and which the unchanged ones; and how often the index
-    // changes along the rows, as they are and with every unchanged pixel transparent: LZW's codes
-    // grow with that count, so it tells which way codes smaller without coding both.
-    unsigned changed = 0, unchanged = 0;
-    std::int64_t opaqueSteps = 0, transparentSteps = 0;
-    constexpr int kShowsThrough = 0xFF; // stands for the transparent index, which no changed pixel uses
-    int lastOpaque = -1, lastTransparent = -1;
-    for (int y = rect.top; y < rect.top + rect.height; ++y) {
-        const std::uint8_t* now = rowOf(picture, y);
-        const std::uint8_t* before = haveShown_ ? rowOf(shown_, y) : nullptr;
-        for (int x = 0; x < rect.width; ++x) {
-            const bool same = before && now[x] == before[x];
-            (same ? unchanged : changed) |= 1u << now[x];
-            const int seen = same ? kShowsThrough : now[x];
-            opaqueSteps += now[x] != lastOpaque;
-            transparentSteps += seen != lastTransparent;
-            lastOpaque = now[x];
-            lastTransparent = seen;
+    // Which indices the changed pixels use, and which the others: a flag for each, set without
+    // reading it back, so that no pixel waits for the one before.
+    std::array<std::uint8_t, 2 * kIndices> seen{};
+    for (int y = 0; y < rect.height; ++y) {
+        const std::uint8_t* now = rowAt(picture, y);
+        const std::uint8_t* before = haveShown_ ? rowAt(shown_, y) : nullptr;
+        if (!before) {
+            for (int x = 0; x < rect.width; ++x)
+                seen[now[x]] = 1;
+            continue;
         }
+        for (int x = 0; x < rect.width; ++x)
+            seen[static_cast<std::size_t>(now[x] | (now[x] == before[x]) << kRowBits)] = 1;
     }
-    // Showing through needs an index that the changed pixels leave unused; unchanged pixels go
-    // transparent where that takes a quarter of the index changes away and widens no code.
-    int bits = CodeBitsFor(HighestIndex(changed | unchanged));
-    int transparent = -1;
-    if (unchanged != 0) {
-        const int unused = std::countr_one(changed);
-        const int needed = CodeBitsFor(std::max(unused, HighestIndex(changed)));
-        if (needed <= bits && transparentSteps * 4 < opaqueSteps * 3) {
-            transparent = unused;
-            bits = needed;
-        }
+    unsigned changed = 0, unchanged = 0;
+    for (unsigned i = 0; i < kIndices; ++i) {
+        changed |= static_cast<unsigned>(seen[i]) << i;
+        unchanged |= static_cast<unsigned>(seen[i + kIndices]) << i;
     }
 
-    PutControl(delay, transparent);
-    PutImageStart(rect);
-    const std::int64_t gridPeriod = static_cast<std::int64_t>(rect.width) * scale_ * kCellPitch * scale_; // pixels
-    lzw_->Begin(bytes_, bits, gridPeriod);
-    for (int y = rect.top; y < rect.top + rect.height; ++y) {
-        const std::uint8_t* now = rowOf(picture, y);
-        const std::uint8_t* before = transparent >= 0 ? rowOf(shown_, y) : nullptr;
-        std::uint8_t* out = line_.data();
-        for (int x = 0; x < rect.width; ++x) {
-            std::uint8_t symbol = now[x];
-            if (before && now[x] == before[x])
-                symbol = static_cast<std::uint8_t>(transparent);
-            std::fill_n(out, scale_, symbol);
-            out += scale_;
+    Way ways[3];
+    int count = 0;
+    ways[count++] = {rowAt(picture, 0), static_cast<std::size_t>(width_), -1,
+                     CodeBitsFor(HighestIndex(changed | unchanged))};
+    // Showing through needs an index the changed pixels leave unused, and must not widen codes.
+    const int through = std::countr_one(changed);
+    const int throughBits = CodeBitsFor(std::max(through, HighestIndex(changed)));
+    if (unchanged != 0 && through < 16 && throughBits <= ways[0].bits) {
+        const auto symbol = static_cast<std::uint8_t>(through);
+        const std::size_t area = static_cast<std::size_t>(rect.width) * rect.height;
+        allThrough_.resize(area);
+        mixedThrough_.resize(area);
+        unsigned mixedUses = changed;
+        bool kept = false, shownThrough = false;
+        for (int y = 0; y < rect.height; ++y) {
+            const std::uint8_t* now = rowAt(picture, y);
+            const std::uint8_t* before = rowAt(shown_, y);
+            std::uint8_t* all = allThrough_.data() + static_cast<std::size_t>(y) * rect.width;
+            std::uint8_t* mixed = mixedThrough_.data() + static_cast<std::size_t>(y) * rect.width;
+            for (int x = 0; x < rect.width;) {
+                if (now[x] != before[x]) {
+                    all[x] = mixed[x] = now[x];
+                    ++x;
+                    continue;
+                }
+                // A stretch of unchanged pixels: of one colour it keeps it in the mixed way (it
+                // may go on a changed neighbour's run); of several it becomes one transparent run.
+                int end = x;
+                bool oneColour = true;
+                for (; end < rect.width && now[end] == before[end]; ++end) {
+                    oneColour = oneColour && now[end] == now[x];
+                    all[end] = symbol;
+                }
+                const auto length = static_cast<std::size_t>(end - x);
+                if (oneColour) {
+                    std::memcpy(mixed + x, now + x, length);
+                    mixedUses |= 1u << now[x];
+                    kept = true;
+                } else {
+                    std::memset(mixed + x, symbol, length);
+                    shownThrough = true;
+                }
+                x = end;
+            }
         }
-        for (int k = 0; k < scale_; ++k)
-            lzw_->Put(line_.data(), rect.width * scale_);
+        ways[count++] = {allThrough_.data(), static_cast<std::size_t>(rect.width), through, throughBits};
+        if (kept && shownThrough) // else the same as one of the others
+            ways[count++] = {mixedThrough_.data(), static_cast<std::size_t>(rect.width), through,
+                             CodeBitsFor(HighestIndex(mixedUses | 1u << through))};
     }
-    lzw_->End();
+
+    const int best = CodeWays(ways, count, rect);
+    PutControl(delay, ways[best].transparent);
+    PutImageStart(rect);
+    PutImageData(bytes_, ways[best].bits, coded_[static_cast<std::size_t>(best)]);
+}
+
+// Codes each way's rows, scaled, in step; a way that falls well behind the best so far stops.
+// Returns the way whose codes (in coded_) are the fewest bytes.
+int GifAnimation::CodeWays(const Way* ways, int count, const Rect& rect)
+{
+    const std::int64_t gridPeriod = static_cast<std::int64_t>(rect.width) * scale_ * kCellPitch * scale_; // pixels
+    int live[3] = {0, 1, 2};
+    for (int k = 0; k < count; ++k) {
+        coded_[static_cast<std::size_t>(k)].clear();
+        lzw_[k].Begin(coded_[static_cast<std::size_t>(k)], ways[k].bits, gridPeriod);
+        live[k] = k;
+    }
+    int alive = count;
+    const int width = rect.width * scale_;
+    for (int y = 0; y < rect.height; ++y) {
+        Lzw* coders[3];
+        const std::uint8_t* rows[3];
+        for (int i = 0; i < alive; ++i) {
+            const Way& way = ways[live[i]];
+            const std::uint8_t* row = way.first + static_cast<std::size_t>(y) * way.stride;
+            if (scale_ > 1) {
+                std::uint8_t* line = lines_[static_cast<std::size_t>(i)].data();
+                for (int x = 0; x < rect.width; ++x, line += scale_)
+                    std::fill_n(line, scale_, row[x]);
+                row = lines_[static_cast<std::size_t>(i)].data();
+            }
+            coders[i] = &lzw_[live[i]];
+            rows[i] = row;
+        }
+        for (int k = 0; k < scale_; ++k) {
+            switch (alive) {
+            case 3:
+                Lzw::PutInStep<3>(coders, rows, width);
+                break;
+            case 2:
+                Lzw::PutInStep<2>(coders, rows, width);
+                break;
+            default:
+                Lzw::PutInStep<1>(coders, rows, width);
+                break;
+            }
+        }
+        if (alive > 1) {
+            std::int64_t least = lzw_[live[0]].BitsWritten();
+            for (int i = 1; i < alive; ++i)
+                least = std::min(least, lzw_[live[i]].BitsWritten());
+            int kept = 0;
+            for (int i = 0; i < alive; ++i) {
+                Lzw& coder = lzw_[live[i]];
+                if (coder.BitsWritten() > least + least / 100 + kBehind)
+                    coder.Abandon();
+                else
+                    live[kept++] = live[i];
+            }
+            alive = kept;
+        }
+    }
+    int best = live[0];
+    for (int i = 0; i < alive; ++i) {
+        lzw_[live[i]].End();
+        if (coded_[static_cast<std::size_t>(live[i])].size() < coded_[static_cast<std::size_t>(best)].size())
+            best = live[i];
+    }
+    return best;
 }
 
 // A 1 × 1 frame of its transparent index: it only waits.
@@ -397,10 +564,13 @@ void GifAnimation::EmitStill(int delay)
 {
     PutControl(delay, 0);
     PutImageStart({0, 0, 1, 1});
-    lzw_->Begin(bytes_, 2, 1);
-    const std::uint8_t pixel = 0;
-    lzw_->Put(&pixel, 1);
-    lzw_->End();
+    lzw_[0].Begin(coded_[0], 2, 1);
+    static constexpr std::uint8_t kPixel = 0;
+    Lzw* coder = &lzw_[0];
+    const std::uint8_t* row = &kPixel;
+    Lzw::PutInStep<1>(&coder, &row, 1);
+    lzw_[0].End();
+    PutImageData(bytes_, 2, coded_[0]);
 }
 
 void GifAnimation::PutControl(int delay, int transparent)

@@ -2,6 +2,7 @@
 
 #include "core/colors.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,12 +26,14 @@ private:
 };
 
 // An animated GIF written as it goes, LZW and all: one global palette of the colours the show
-// uses, the most used first (so that a picture of few colours codes narrow); the first
-// frame whole, every later one only the rectangle that changed. Unchanged pixels in a rectangle
-// show through (a transparent index the changed pixels do not use) where that leaves clearly fewer
-// changes of index along the rows, counted before coding, so no rectangle is coded twice. Codes
-// are as narrow as the indices an image uses allow; a full code table is kept while it still
-// compresses well. Pictures are palette indices, Width × Height, scaled on the way out.
+// uses, those most often needed where lights change first (so that a changed rectangle of few
+// colours codes narrow); the first frame whole, every later one only the rectangle that changed.
+// Unchanged pixels in a rectangle keep their colour, all show through (a transparent index the
+// changed pixels do not use), or show through only where that joins a stretch of several colours
+// into one run: the three are coded side by side, a way that falls clearly behind is given up,
+// and the smallest is kept. Codes are as narrow as the indices an image uses allow; a full code
+// table is kept while it still compresses well. Pictures are palette indices, Width × Height,
+// scaled on the way out.
 //
 // Identical consecutive frames become one with their delays added. No frame is shown for less
 // than kMinDelay (browsers show a shorter delay as a tenth of a second): a run that short gives
@@ -40,7 +43,7 @@ class GifAnimation {
 public:
     using Sink = std::function<void(std::string_view)>;
 
-    // `colours`: the palette, in index order (1 to 256 of them).
+    // `colours`: the palette, in index order (1 to 16 of them).
     GifAnimation(int width, int height, int scale, int loop, const std::vector<TColor>& colours, Sink sink);
     ~GifAnimation();
     GifAnimation(const GifAnimation&) = delete;
@@ -63,6 +66,15 @@ private:
     class Lzw;
     void Store(const Run& run);
     void EmitChange(const std::vector<std::uint8_t>& picture, const Rect& rect, int delay);
+    // One way of writing a changed rectangle: its first row (rows `stride` apart), its
+    // transparent index (-1: none) and its minimum code size.
+    struct Way {
+        const std::uint8_t* first;
+        std::size_t stride;
+        int transparent;
+        int bits;
+    };
+    int CodeWays(const Way* ways, int count, const Rect& rect);
     void EmitStill(int delay);
     void PutControl(int delay, int transparent);
     void PutImageStart(const Rect& rect);
@@ -72,10 +84,10 @@ private:
     int height_;
     int scale_;
     Sink sink_;
-    std::string bytes_; // written and not yet handed to the sink
-    std::unique_ptr<Lzw> lzw_;
+    std::string bytes_;          // written and not yet handed to the sink
+    std::unique_ptr<Lzw[]> lzw_; // one coder for each way of writing a rectangle
 
-    std::vector<std::uint8_t> shown_;   // what a viewer shows after the frames stored so far
+    std::vector<std::uint8_t> shown_; // what a viewer shows after the frames stored so far
     // The last run long enough to be shown, held back while a short run after it may still
     // turn out to be dropped and its picture come back; then the run at hand, still growing.
     Run ready_;
@@ -83,7 +95,11 @@ private:
     bool haveReady_ = false;
     bool havePending_ = false;
     bool haveShown_ = false;
-    std::vector<std::uint8_t> line_; // one row of symbols for the LZW coder, scaled
+    // A changed rectangle with every unchanged pixel shown through, and with only stretches of
+    // several colours shown through; each way's scaled row and its codes.
+    std::vector<std::uint8_t> allThrough_, mixedThrough_;
+    std::array<std::vector<std::uint8_t>, 3> lines_;
+    std::array<std::string, 3> coded_;
 };
 
 } // namespace nightglow::render

@@ -35,33 +35,40 @@ TColor CarriedBefore(const FrameList& frames, int first)
 }
 
 // The colours a GIF of frames first … last can show, the most used first: those of the blank
-// picture and of the outlines (in every frame), then the lamps by how many lights their letters
-// fill, and, in the editor's look, the colour carried into the range for lights without a letter.
+// picture and of the outlines (in every frame), then the lamps by how many lights take their
+// letters, in the first frame and where a light changes (only changes are coded after the first
+// frame), and, in the editor's look, the colour carried into the range for lights without a letter.
 std::vector<TColor> ShowColours(const FrameList& frames, int first, int last, Look look, TColor carried)
 {
     std::array<std::int64_t, kPaletteColors> weight{};
     FramePainter probe(look);
-    const auto everywhere = [&weight, frames = last - first + 1](const FramePainter& painter) {
+    const auto everywhere = [&weight](const FramePainter& painter) {
         for (const std::uint8_t index : painter.Picture())
-            weight[index] = std::int64_t{frames} * kGridCells;
+            weight[index] = std::max<std::int64_t>(weight[index], 1);
     };
     everywhere(probe);
     probe.Paint(std::string(kGridCells, 'A')); // the outlines
     everywhere(probe);
-    std::array<std::int64_t, 256> letters{};
+    std::string_view before;
     for (int n = first; n <= last; ++n) {
         const std::string_view line = frames.Get(n - 1);
-        for (const char c : line.substr(0, std::min(line.size(), std::size_t{kGridCells})))
-            ++letters[static_cast<unsigned char>(c)];
+        const std::size_t cells = std::min(line.size(), std::size_t{kGridCells});
+        std::array<bool, kPaletteColors> needed{};
+        for (std::size_t i = 0; i < cells; ++i)
+            if (i >= before.size() || line[i] != before[i])
+                if (const auto lamp = ColorOfLetter(line[i]))
+                    needed[PaletteIndex(*lamp)] = true;
+        for (std::size_t index = 0; index < needed.size(); ++index)
+            weight[index] += needed[index];
+        before = line;
     }
-    for (char letter = 'A'; letter <= 'I'; ++letter)
-        weight[PaletteIndex(*ColorOfLetter(letter))] += letters[static_cast<unsigned char>(letter)];
     if (look == Look::editor)
         weight[PaletteIndex(carried)] += 1;
 
     std::vector<std::size_t> order(kPaletteColors);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&weight](std::size_t a, std::size_t b) { return weight[a] > weight[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&weight](std::size_t a, std::size_t b) { return weight[a] > weight[b]; });
     std::vector<TColor> colours;
     for (const std::size_t index : order)
         if (weight[index] > 0)

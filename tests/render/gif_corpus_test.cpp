@@ -120,34 +120,22 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info)
     return std::string(info.param.show.name) + "_" + info.param.look;
 }
 
-const Show kBanner{"scrollingUnicodeBanner", kCompose + " text 'Καλημέρα κόσμε — Привет, мир ✓ 日本語' -o show.ngq", {}};
-const Show kShapes{"movingShapes", MovingShapes(), {}};
-const Show kPhoto{"ditheredPhoto",
-                  "convert -size 164x80 -seed 7 plasma: photo.png && " + kCompose + " import photo.png --dither -o show.ngq",
-                  {}};
-
 std::vector<Case> Shows()
 {
-    std::vector<Case> cases = BothLooks({
+    return BothLooks({
+        Show{"scrollingUnicodeBanner", kCompose + " text 'Καλημέρα κόσμε — Привет, мир ✓ 日本語' -o show.ngq", {}},
         Show{"stillBanner", kCompose + " text 'HELLO' --motion still -o show.ngq", {}},
+        Show{"movingShapes", MovingShapes(), {}},
+        Show{"ditheredPhoto",
+             "convert -size 164x80 -seed 7 plasma: photo.png && " + kCompose + " import photo.png --dither -o show.ngq",
+             {}},
         Show{"holds", "", Holds()},
         Show{"randomFrames", "", RandomScene(100, 1)},
         Show{"oneLightAFrame", "", OneLightChangingScene(200, 1)},
     });
-    cases.push_back({kBanner, "editor"});
-    cases.push_back({kShapes, "editor"});
-    return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shows, GifCorpus, ::testing::ValuesIn(Shows()), CaseName);
-
-// Where gifsicle's -O3 still codes smaller, by 4 to 23 per cent: its LZW codes the scrolling and
-// moving pictures of the saver's look and the dithered photo more tightly. Run with
-// --gtest_also_run_disabled_tests to see the gap.
-INSTANTIATE_TEST_SUITE_P(DISABLED_ShowsGifsicleCodesSmaller, GifCorpus,
-                         ::testing::Values(Case{kBanner, "saver"}, Case{kShapes, "saver"}, Case{kPhoto, "saver"},
-                                           Case{kPhoto, "editor"}),
-                         CaseName);
 
 } // namespace
 } // namespace nightglow::render::test
