@@ -65,6 +65,7 @@ FramePainter::FramePainter(Look look) : look_(look), canvas_(PainterCanvas(look)
 
 void FramePainter::UseColours(const std::vector<TColor>& colours)
 {
+    havePainted_ = false;
     for (std::size_t i = 0; i < index_.size(); ++i) {
         const auto at = std::find(colours.begin(), colours.end(), kPalette[i]);
         index_[i] = at == colours.end() ? kNoIndex : static_cast<std::uint8_t>(at - colours.begin());
@@ -73,6 +74,13 @@ void FramePainter::UseColours(const std::vector<TColor>& colours)
 
 void FramePainter::Paint(std::string_view line)
 {
+    // A held picture is painted once: the same line over the same carried colour (which only the
+    // editor's look uses) gives the same picture and leaves the same colour carried.
+    if (havePainted_ && line == painted_ && (look_ == Look::saver || carried_ == paintedOver_))
+        return;
+    painted_.assign(line);
+    paintedOver_ = carried_;
+    havePainted_ = true;
     if (look_ == Look::saver) {
         DrawFrame(canvas_, kSaverLook, line);
     } else {

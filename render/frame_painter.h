@@ -7,6 +7,7 @@
 #include <array>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,9 @@ private:
     TColor carried_ = clBlack;
     std::array<std::uint8_t, kPaletteColors> index_{}; // of each kPalette entry; kNoIndex: none
     std::vector<std::uint8_t> picture_;
+    std::string painted_; // the line the picture shows, and the colour carried into it
+    TColor paintedOver_ = clBlack;
+    bool havePainted_ = false;
 };
 
 // The editor's carried colour after decoding `line` from `before`, without drawing it: the

@@ -230,6 +230,19 @@ TEST_F(GifOutput, shouldDrawTheEditorsCarriedColourForCharactersThatAreNoLetters
     EXPECT_TRUE(CellsShow(saver.shown[0], std::string(kGridCells, 'A'), false));
 }
 
+TEST_F(GifOutput, shouldPaintARepeatedLineAgainWhereTheColourCarriedIntoItChanged)
+{
+    // The same line twice: its first cell takes black the first time, then the colour the line
+    // itself left; a held picture may be painted once only where nothing carried differs.
+    const std::string line = "xB" + std::string(kGridCells - 2, 'x');
+    scene_ = WriteScene("held.ngq", {line, line, line});
+    const Gif editor = Render({"--look", "editor"});
+    ASSERT_EQ(editor.shown.size(), 2u);
+    EXPECT_TRUE(CellsShow(editor.shown[0], "AB" + std::string(kGridCells - 2, 'B'), true));
+    EXPECT_TRUE(CellsShow(editor.shown[1], std::string(kGridCells, 'B'), true));
+    EXPECT_EQ(Delays(editor), (std::vector<int>{2, 4}));
+}
+
 TEST_F(GifOutput, shouldCarryIntoARangeWhatTheDrawnCellsOfTheFramesBeforeItLeft)
 {
     // Frame 1 draws red in all 820 cells; its blue letters lie past them and draw nothing.

@@ -19,9 +19,9 @@ std::int64_t StartOf(std::int64_t frames, int fps)
 struct ShortFrames {
     const char* name;
     int fps;
-    std::string frames;        // one letter a frame, a picture a letter
-    std::vector<int> delays;   // of the GIF's frames
-    std::string shown;         // the picture of each
+    std::string frames;      // one letter a frame, a picture a letter
+    std::vector<int> delays; // of the GIF's frames
+    std::string shown;       // the picture of each
 };
 
 void PrintTo(const ShortFrames& row, std::ostream* out)
@@ -51,23 +51,22 @@ TEST_P(GifShortFrames, shouldGiveAFrameUnderTwoHundredthsToTheNextOne)
         EXPECT_TRUE(CellsShow(gif.shown[k], lineOf(row.shown[k]), false)) << "frame " << k + 1;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paces, GifShortFrames,
-    ::testing::Values(
-        // 100 a second: every other frame dropped, its hundredth shown by the next.
-        ShortFrames{"everyOtherAtHundred", 100, "ABCD", {2, 2}, "BD"},
-        // 60 a second rounds to 2, 1, 2, 2, 1, 2 hundredths: one frame in three goes.
-        ShortFrames{"oneInThreeAtSixty", 60, "ABCDEF", {2, 3, 2, 3}, "ACDF"},
-        // The picture a dropped frame interrupted goes on as one frame.
-        ShortFrames{"interruptionDropped", 100, "AABAA", {5}, "A"},
-        // The show's last picture stays, taking a hundredth from the one before...
-        ShortFrames{"lastTakesFromTheOneBefore", 100, "AAAAB", {3, 2}, "AB"},
-        // ...unless that would leave the one before too short.
-        ShortFrames{"lastTooShortToKeep", 100, "ABCDE", {2, 3}, "BD"},
-        ShortFrames{"oneFrameShow", 100, "A", {2}, "A"},
-        // At 50 a second and below every frame is long enough.
-        ShortFrames{"everyFrameAtFifty", 50, "ABAB", {2, 2, 2, 2}, "ABAB"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paces, GifShortFrames,
+                         ::testing::Values(
+                             // 100 a second: every other frame dropped, its hundredth shown by the next.
+                             ShortFrames{"everyOtherAtHundred", 100, "ABCD", {2, 2}, "BD"},
+                             // 60 a second rounds to 2, 1, 2, 2, 1, 2 hundredths: one frame in three goes.
+                             ShortFrames{"oneInThreeAtSixty", 60, "ABCDEF", {2, 3, 2, 3}, "ACDF"},
+                             // The picture a dropped frame interrupted goes on as one frame.
+                             ShortFrames{"interruptionDropped", 100, "AABAA", {5}, "A"},
+                             // The show's last picture stays, taking a hundredth from the one before...
+                             ShortFrames{"lastTakesFromTheOneBefore", 100, "AAAAB", {3, 2}, "AB"},
+                             // ...unless that would leave the one before too short.
+                             ShortFrames{"lastTooShortToKeep", 100, "ABCDE", {2, 3}, "BD"},
+                             ShortFrames{"oneFrameShow", 100, "A", {2}, "A"},
+                             // At 50 a second and below every frame is long enough.
+                             ShortFrames{"everyFrameAtFifty", 50, "ABAB", {2, 2, 2, 2}, "ABAB"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A long show of runs of identical frames, each run its own picture (its number in binary in
 // the first lights).
@@ -109,9 +108,9 @@ TEST_P(GifLongShow, shouldKeepEveryRunsTimeToTheHundredthOverTenThousandFrames)
     const RunResult run = RunRender({scene, "-o", Path("show.gif"), "--quiet", "--fps", std::to_string(row.fps)});
     ASSERT_EQ(run.status, 0) << run.err;
 
-    // Each GIF frame shows a later run than the one before, ends exactly when its run ends, and
-    // only runs shown for under 2 hundredths are left out.
-    FramePainter painter(Look::saver);
+    // Each GIF frame shows a later run than the one before (every light's centre in its lamp's
+    // colour), ends exactly when its run ends, and only runs shown for under 2 hundredths are
+    // left out.
     std::int64_t clock = 0;
     std::size_t next = 0; // the first run not yet shown or left out
     bool lost = false;
@@ -121,7 +120,7 @@ TEST_P(GifLongShow, shouldKeepEveryRunsTimeToTheHundredthOverTenThousandFrames)
         EXPECT_GE(frame.delay, 2) << "at " << clock;
         std::size_t shown = next;
         while (shown < runEnds.size() && shown < next + 3
-               && screen.pixels != PaintedColours(painter, RunLine(static_cast<int>(shown))))
+               && !CellsShow(screen, RunLine(static_cast<int>(shown)), false))
             ++shown;
         if (shown == runEnds.size() || shown == next + 3) {
             ADD_FAILURE() << "the frame at " << clock << " shows none of runs " << next << " to " << next + 2;
@@ -130,7 +129,8 @@ TEST_P(GifLongShow, shouldKeepEveryRunsTimeToTheHundredthOverTenThousandFrames)
         }
         for (std::size_t skipped = next; skipped < shown; ++skipped) {
             const std::int64_t start = skipped == 0 ? 0 : runEnds[skipped - 1];
-            EXPECT_LT(StartOf(runEnds[skipped], row.fps) - StartOf(start, row.fps), 2) << "run " << skipped << " left out";
+            EXPECT_LT(StartOf(runEnds[skipped], row.fps) - StartOf(start, row.fps), 2)
+                << "run " << skipped << " left out";
         }
         clock += frame.delay;
         EXPECT_EQ(clock, StartOf(runEnds[shown], row.fps)) << "run " << shown;
