@@ -20,6 +20,7 @@ constexpr int kDisposeNone = 1; // the next frame draws over this one
 // picture changed), or this much better (it turned plainer: a fresh table would grow longer strings).
 constexpr double kClearAbove = 1.3;
 constexpr double kClearBelow = 0.5;
+constexpr double kClearOnceFull = 1.1; // see ClearsOnceFull
 // A way of coding a rectangle is given up once it is this many bits, and a hundredth, behind the
 // best: past that the ways seldom change places.
 constexpr std::int64_t kBehind = 256;
@@ -57,12 +58,11 @@ void PutImageData(std::string& out, int bits, std::string_view codes)
 
 // GIF's LZW, one image at a time, its codes packed but not yet in sub-blocks. The code table is
 // a dense array (code, index) → code: with at most 16 indices it is 128 KiB and needs no hashing.
-// When the table is about to fill, it is cleared at once if its second half coded worse than the
-// whole table did (the picture has moved on). Else the full table is kept (GIF lets the clear
-// code wait) while each stretch of pixels, one period of the lights' grid so that stretches of a
-// steady picture compare alike, codes about as well as the best since the table's second half
-// began to fill and no worse than the table did while filling; one much worse or much better
-// means the picture has changed.
+// When the table is about to fill, it is cleared at once if its second half coded clearly worse
+// than the whole table did (the picture has moved on). Else the full table is kept (GIF lets the
+// clear code wait) while each stretch of pixels, one period of the lights' grid so that stretches
+// of a steady picture compare alike, codes about as well as the best since the table's second
+// half began to fill; one much worse or much better means the picture has changed.
 class GifAnimation::Lzw {
 public:
     void Begin(std::string& out, int bits, std::int64_t stretch);
@@ -112,7 +112,6 @@ private:
     double bestRate_ = 0;         // bits per pixel
     std::int64_t tableStart_ = 0; // the pixel and the bit the table was last cleared at
     std::int64_t tableStartBits_ = 0;
-    double fillRate_ = 0; // bits per pixel from the last clear until the table filled
 };
 
 void GifAnimation::Lzw::Begin(std::string& out, int bits, std::int64_t stretch)
@@ -205,7 +204,7 @@ void GifAnimation::Lzw::Extend(std::uint8_t index, std::int64_t at)
             StartStretch(at);
     } else if (at - stretchStart_ >= stretch_) {
         const double rate = StretchRate(at);
-        if (rate > bestRate_ * kClearAbove || rate < bestRate_ * kClearBelow || rate > fillRate_) {
+        if (rate > bestRate_ * kClearAbove || rate < bestRate_ * kClearBelow) {
             Emit(clear_);
             Reset(at);
         } else {
@@ -216,15 +215,15 @@ void GifAnimation::Lzw::Extend(std::uint8_t index, std::int64_t at)
     prefix_ = index;
 }
 
-// The table is about to fill. It is cleared at once when its second half coded worse than the
-// whole table did on average: what it learned last no longer fits the picture, and a fresh
-// table is likely to do better.
+// The table is about to fill. It is cleared at once when its second half coded clearly (a tenth)
+// worse than the whole table did on average: what it learned last no longer fits the picture,
+// and a fresh table is likely to do better. Short of that, what it holds is worth keeping.
 bool GifAnimation::Lzw::ClearsOnceFull(std::int64_t at)
 {
     bestRate_ = StretchRate(at); // the second half: codes as wide as a full table's
-    fillRate_ = static_cast<double>(bitsWritten_ - tableStartBits_)
+    const double wholeRate = static_cast<double>(bitsWritten_ - tableStartBits_)
         / static_cast<double>(std::max<std::int64_t>(at - tableStart_, 1));
-    return bestRate_ > fillRate_;
+    return bestRate_ > wholeRate * kClearOnceFull;
 }
 
 void GifAnimation::Lzw::StartStretch(std::int64_t at)
