@@ -281,7 +281,7 @@ int FrameClock::NextDelay()
 }
 
 GifAnimation::GifAnimation(int width, int height, int scale, int loop, const std::vector<TColor>& colours, Sink sink)
-    : width_(width), height_(height), scale_(scale), sink_(std::move(sink)), lzw_(std::make_unique<Lzw[]>(3))
+    : width_(width), height_(height), scale_(scale), sink_(std::move(sink)), lzw_(std::make_unique<Lzw[]>(kWays))
 {
     bytes_ = "GIF89a";
     PutWord(bytes_, width_ * scale_);
@@ -436,14 +436,14 @@ void GifAnimation::EmitChange(const std::vector<std::uint8_t>& picture, const Re
         unchanged |= static_cast<unsigned>(seen[i + kIndices]) << i;
     }
 
-    Way ways[3];
+    Way ways[kWays];
     int count = 0;
     ways[count++] = {rowAt(picture, 0), static_cast<std::size_t>(width_), -1,
                      CodeBitsFor(HighestIndex(changed | unchanged))};
     // Showing through needs an index the changed pixels leave unused, and must not widen codes.
     const int through = std::countr_one(changed);
     const int throughBits = CodeBitsFor(std::max(through, HighestIndex(changed)));
-    if (unchanged != 0 && through < 16 && throughBits <= ways[0].bits) {
+    if (unchanged != 0 && through < static_cast<int>(kIndices) && throughBits <= ways[0].bits) {
         const auto symbol = static_cast<std::uint8_t>(through);
         const std::size_t area = static_cast<std::size_t>(rect.width) * rect.height;
         allThrough_.resize(area);
@@ -498,17 +498,14 @@ void GifAnimation::EmitChange(const std::vector<std::uint8_t>& picture, const Re
 int GifAnimation::CodeWays(const Way* ways, int count, const Rect& rect)
 {
     const std::int64_t gridPeriod = static_cast<std::int64_t>(rect.width) * scale_ * kCellPitch * scale_; // pixels
-    int live[3] = {0, 1, 2};
-    for (int k = 0; k < count; ++k) {
-        coded_[static_cast<std::size_t>(k)].clear();
+    int live[kWays] = {0, 1, 2}; // the ways still coded
+    for (int k = 0; k < count; ++k)
         lzw_[k].Begin(coded_[static_cast<std::size_t>(k)], ways[k].bits, gridPeriod);
-        live[k] = k;
-    }
     int alive = count;
     const int width = rect.width * scale_;
     for (int y = 0; y < rect.height; ++y) {
-        Lzw* coders[3];
-        const std::uint8_t* rows[3];
+        Lzw* coders[kWays];
+        const std::uint8_t* rows[kWays];
         for (int i = 0; i < alive; ++i) {
             const Way& way = ways[live[i]];
             const std::uint8_t* row = way.first + static_cast<std::size_t>(y) * way.stride;

@@ -66,6 +66,7 @@ private:
     class Lzw;
     void Store(const Run& run);
     void EmitChange(const std::vector<std::uint8_t>& picture, const Rect& rect, int delay);
+    static constexpr int kWays = 3; // of writing a changed rectangle's unchanged pixels
     // One way of writing a changed rectangle: its first row (rows `stride` apart), its
     // transparent index (-1: none) and its minimum code size.
     struct Way {
@@ -98,8 +99,8 @@ private:
     // A changed rectangle with every unchanged pixel shown through, and with only stretches of
     // several colours shown through; each way's scaled row and its codes.
     std::vector<std::uint8_t> allThrough_, mixedThrough_;
-    std::array<std::vector<std::uint8_t>, 3> lines_;
-    std::array<std::string, 3> coded_;
+    std::array<std::vector<std::uint8_t>, kWays> lines_;
+    std::array<std::string, kWays> coded_;
 };
 
 } // namespace nightglow::render

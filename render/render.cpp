@@ -34,21 +34,22 @@ TColor CarriedBefore(const FrameList& frames, int first)
     return carried;
 }
 
-// The colours a GIF of frames first … last can show, the most used first: those of the blank
-// picture and of the outlines (in every frame), then the lamps by how many lights take their
-// letters, in the first frame and where a light changes (only changes are coded after the first
-// frame), and, in the editor's look, the colour carried into the range for lights without a letter.
+// The colours a GIF of frames first … last can show, those most often needed first: each lamp
+// counts once for every frame in which a light takes its letter, the first frame or a light that
+// changes (only changes are coded after the first frame; unchanged pixels may show through).
+// The colours of the blank picture and of the outlines, and in the editor's look the colour
+// carried into the range for lights without a letter, are there too, whatever they count.
 std::vector<TColor> ShowColours(const FrameList& frames, int first, int last, Look look, TColor carried)
 {
     std::array<std::int64_t, kPaletteColors> weight{};
     FramePainter probe(look);
-    const auto everywhere = [&weight](const FramePainter& painter) {
+    const auto present = [&weight](const FramePainter& painter) {
         for (const std::uint8_t index : painter.Picture())
             weight[index] = std::max<std::int64_t>(weight[index], 1);
     };
-    everywhere(probe);
+    present(probe);
     probe.Paint(std::string(kGridCells, 'A')); // the outlines
-    everywhere(probe);
+    present(probe);
     std::string_view before;
     for (int n = first; n <= last; ++n) {
         const std::string_view line = frames.Get(n - 1);
