@@ -177,7 +177,7 @@ Options ParseOptions(int argc, char** argv)
             options.over = *v;
             takenBy("--over", kText | kImport);
         } else if (auto v = value("--frames")) {
-            options.effect.frames = NumberInRange(*v, 1, kMaxEffectFrames, "frame count");
+            options.effect.frames = NumberInRange(*v, 1, kMostFrames, "frame count");
             haveFrames = true;
             takenBy("--frames", kEffect);
         } else if (auto v = value("--seed")) {

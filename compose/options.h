@@ -3,6 +3,7 @@
 #include "compose/banner.h"
 #include "compose/picture_import.h"
 #include "core/effects.h"
+#include "core/frame_limit.h"
 #include "core/program_options.h"
 
 #include <stdexcept>

@@ -120,6 +120,11 @@ std::vector<std::string> BannerDialog::Frames() const
     return banner_ ? banner_->Frames() : std::vector<std::string>{};
 }
 
+int BannerDialog::FrameCount() const
+{
+    return banner_ ? banner_->FrameCount() : 0;
+}
+
 void BannerDialog::Remake()
 {
     banner_.reset();
@@ -165,7 +170,9 @@ void RunTextBanner(Editing& editing)
     if (dialog.exec() != QDialog::Accepted)
         return;
     KeepChoices(dialog, kBannerChoices);
-    AddComposedFrames(editing, dialog.Frames(), dialog.Place(), QStringLiteral("Text Banner"));
+    const QString step = QStringLiteral("Text Banner");
+    CheckRoomFor(editing, static_cast<std::size_t>(dialog.FrameCount()), dialog.Place(), step); // before they are made
+    AddComposedFrames(editing, dialog.Frames(), dialog.Place(), step);
 }
 
 } // namespace nightglow::editor

@@ -42,6 +42,7 @@ public:
     // The frames for the choices made: empty when there is no text, the font cannot be read or
     // the banner would be too long. Made when asked for: the preview makes only the one it shows.
     std::vector<std::string> Frames() const;
+    int FrameCount() const; // as many as Frames() would make, without making them
     Placement Place() const;
 
 private:

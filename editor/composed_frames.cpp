@@ -1,5 +1,6 @@
 #include "editor/composed_frames.h"
 
+#include "core/frame_limit.h"
 #include "core/frame_ops.h"
 #include "core/looks.h"
 #include "editor/document.h"
@@ -79,12 +80,25 @@ FrameList ListOf(const std::vector<std::string>& lines)
     return frames;
 }
 
+// Where frames laid over the frames start: the current frame, or the end when there is none.
+int FirstBeneath(const Document& document)
+{
+    return std::clamp(document.FrameNumber() - 1, 0, document.Frames().Count());
+}
+
+// The frames beneath that `made` frames laid over the frames take the place of.
+int FramesBeneath(const Document& document, std::size_t made)
+{
+    return static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(document.Frames().Count() - FirstBeneath(document)), made));
+}
+
 void LayOverFrames(Editing& editing, const std::vector<std::string>& lines, const QString& text)
 {
     const FrameList& document = editing.document.Frames();
-    const int at = std::clamp(editing.document.FrameNumber() - 1, 0, document.Count());
+    const int at = FirstBeneath(editing.document);
     // Only the frames the made ones lie on: all from `at` on when there are fewer.
-    const int beneath = std::min(document.Count() - at, static_cast<int>(lines.size()));
+    const int beneath = FramesBeneath(editing.document, lines.size());
     std::vector<std::string> scene;
     scene.reserve(static_cast<std::size_t>(beneath));
     for (int i = at; i < at + beneath; ++i)
@@ -95,11 +109,23 @@ void LayOverFrames(Editing& editing, const std::vector<std::string>& lines, cons
 
 } // namespace
 
+void CheckRoomFor(const Editing& editing, std::size_t made, Placement placement, const QString& text)
+{
+    const auto count = static_cast<long long>(editing.document.Frames().Count());
+    long long after = count + static_cast<long long>(made);
+    if (placement == Placement::replaceDocument)
+        after = static_cast<long long>(made);
+    else if (placement == Placement::overFromCurrent)
+        after -= FramesBeneath(editing.document, made);
+    CheckFrameLimit(text.toLower().toStdString(), after);
+}
+
 void AddComposedFrames(Editing& editing, const std::vector<std::string>& lines, Placement placement,
                        const QString& text)
 {
     if (lines.empty())
         return;
+    CheckRoomFor(editing, lines.size(), placement, text);
     const int count = editing.document.Frames().Count();
     switch (placement) {
     case Placement::append:

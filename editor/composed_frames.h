@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +48,12 @@ void ShowFrameIn(QLabel& preview, std::optional<std::string_view> line);
 // A frame as a screen saver's window shows it, scaled into `size` for a dialog's preview.
 QPixmap FramePreview(std::string_view line, QSize size);
 
+// Raises the frame limit's error, naming the step `text`, when `made` frames placed so would
+// leave the document too long. Called before they are made.
+void CheckRoomFor(const Editing& editing, std::size_t made, Placement placement, const QString& text);
+
 // Puts `lines` into the document as one step of undo named `text`; the first of them shown.
-// Nothing happens for no lines.
+// Nothing happens for no lines; nothing changes when there is no room for them.
 void AddComposedFrames(Editing& editing, const std::vector<std::string>& lines, Placement placement, const QString& text);
 
 } // namespace nightglow::editor

@@ -3,6 +3,7 @@
 #include "compose/options.h"
 #include "core/colors.h"
 #include "core/error.h"
+#include "core/frame_limit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,7 +77,7 @@ EffectDialog::EffectDialog(QWidget* parent) : QDialog(parent)
 
     FrameCount = new QSpinBox(this);
     FrameCount->setObjectName(QStringLiteral("EffectFrames"));
-    FrameCount->setRange(1, kMaxEffectFrames);
+    FrameCount->setRange(1, kMostFrames);
     FrameCount->setValue(defaults.frames);
     form->addRow(QStringLiteral("&Frames:"), FrameCount);
 
@@ -205,6 +206,7 @@ bool MakeEffectInto(Editing& editing, const std::string& name, const EffectOptio
                     std::chrono::milliseconds showAfter)
 {
     const auto effect = StartEffect(name, options);
+    CheckRoomFor(editing, static_cast<std::size_t>(options.frames), placement, QStringLiteral("Effect"));
     QProgressDialog progress(QStringLiteral("Making %1 frames of %2…").arg(options.frames).arg(QString::fromStdString(name)),
                              QStringLiteral("Cancel"), 0, options.frames, editing.window);
     progress.setObjectName(QStringLiteral("EffectProgress"));

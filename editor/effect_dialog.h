@@ -63,7 +63,8 @@ void RunEffect(Editing& editing);
 
 // Makes the frames with a progress dialog that can stop it (it shows once the making looks like
 // taking longer than `showAfter`) and puts them into the document as one step of undo named
-// "Effect". Stopped, the document stays as it was. True when frames were added.
+// "Effect". Stopped, or refused for want of room before any frame is made, the document stays
+// as it was. True when frames were added.
 bool MakeEffectInto(Editing& editing, const std::string& name, const EffectOptions& options, Placement placement,
                     std::chrono::milliseconds showAfter = std::chrono::milliseconds(500));
 

@@ -2,6 +2,7 @@
 // by each of the dialogs that make frames.
 #include "compose/banner.h"
 #include "core/effects.h"
+#include "core/frame_limit.h"
 #include "editor/banner_dialog.h"
 #include "editor/document.h"
 #include "editor/effect_dialog.h"
@@ -151,8 +152,9 @@ TEST_F(Effects, longMakingKeepsTheWindowAliveAndCanBeCancelled)
             cancelled = true;
         }
     });
-    const EffectOptions options{.frames = kMaxEffectFrames, .lamps = {}};
-    EXPECT_FALSE(MakeEffectInto(form->editing(), "starfield", options, Placement::append, std::chrono::milliseconds(0)));
+    const EffectOptions options{.frames = kMostFrames, .lamps = {}};
+    EXPECT_FALSE(MakeEffectInto(form->editing(), "starfield", options, Placement::replaceDocument,
+                                std::chrono::milliseconds(0)));
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(Lines(), lines);
     EXPECT_EQ(UndoSteps(), steps);
