@@ -2,11 +2,13 @@
 
 #include "compose/options.h"
 #include "core/error.h"
+#include "core/frame_limit.h"
 #include "core/frame_list.h"
 #include "core/frame_ops.h"
 #include "core/scene_file.h"
 #include "core/scene_input.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace nightglow::compose {
@@ -39,6 +41,12 @@ std::vector<std::string> SceneToLayOver(const std::string& path)
     return lines;
 }
 
+// Refused as `what` before any frame is laid when `made` frames over `scene` would be too many.
+void CheckRoomOver(std::size_t made, const std::vector<std::string>& scene, const char* what)
+{
+    CheckFrameLimit(what, static_cast<long long>(std::max(made, scene.size())));
+}
+
 std::vector<std::string> MakeText(const Options& options)
 {
     BannerOptions banner = options.banner;
@@ -49,7 +57,11 @@ std::vector<std::string> MakeText(const Options& options)
     char clear = '\0';
     if (options.clearBackground)
         clear = banner.background = banner.colour == 'A' ? 'B' : 'A';
-    return LayOver(MakeBanner(LoadFont(options.font), banner), clear, SceneToLayOver(options.over));
+    const BitmapFont font = LoadFont(options.font);
+    const Banner made(font, banner);
+    const std::vector<std::string> scene = SceneToLayOver(options.over);
+    CheckRoomOver(static_cast<std::size_t>(made.FrameCount()), scene, "banner");
+    return LayOver(made.Frames(), clear, scene);
 }
 
 std::vector<std::string> MakePicture(const Options& options)
@@ -57,7 +69,9 @@ std::vector<std::string> MakePicture(const Options& options)
     auto lines = *ImportPicture(options.input, options.import);
     if (options.over.empty())
         return lines;
-    return LayOver(lines, 'A', SceneToLayOver(options.over)); // black and transparent alike
+    const std::vector<std::string> scene = SceneToLayOver(options.over);
+    CheckRoomOver(lines.size(), scene, "import");
+    return LayOver(lines, 'A', scene); // black and transparent alike
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The real nightglow-compose, run with no display: every option, every error exit.
 #include "core/colors.h"
+#include "core/frame_limit.h"
 #include "core/frame_list.h"
 #include "core/grid.h"
 #include "tests/support/make_gif.h"
@@ -59,6 +60,13 @@ protected:
         ASSERT_TRUE(test_support::WriteGif(Path("grey.gif"), 82, 40, palette, {{[](int, int) { return 4; }, 10}}));
         std::ofstream(Path("note.png")) << "not a picture\n";
         std::ofstream(Path("empty.ngq")) << "";
+        // One frame past the limit, in short lines (old files' frames) to keep it small.
+        std::ofstream(Path("long.ngq"), std::ios::binary) << [] {
+            std::string lines;
+            for (int i = 0; i <= kMostFrames; ++i)
+                lines += i % 2 ? "B\r\n" : "C\r\n";
+            return lines;
+        }();
         ASSERT_EQ(::mkfifo(Path("fifo.png").c_str(), 0600), 0);
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
@@ -155,6 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"effectsTakesNoName", {"effects", "fire"}, 2, "'effects' takes nothing more"},
         ErrorCase{"missingScene", {"text", "HI", "--over", "@none.ngq", "-o", "@out.ngq"}, 1, "Cannot open file"},
         ErrorCase{"emptyScene", {"text", "HI", "--over", "@empty.ngq", "-o", "@out.ngq"}, 1, "has no frames."},
+        ErrorCase{"textOverASceneTooLong", {"text", "HI", "--over", "@long.ngq", "-o", "@out.ngq"}, 1,
+                  "The banner would make 200001 frames, more than the 200000 allowed."},
+        ErrorCase{"pictureOverASceneTooLong", {"import", "@wide.gif", "--over", "@long.ngq", "-o", "@out.ngq"}, 1,
+                  "The import would make 200001 frames, more than the 200000 allowed."},
         ErrorCase{"emptySceneOnInput",
                   {"text", "HI", "--over", "-", "-o", "@out.ngq"},
                   1,
