@@ -34,6 +34,7 @@ struct Options : CommonOptions {
     ImportOptions import{.fps = kCommandLineFps};
     EffectOptions effect;
     std::string over; // the scene a text or a picture is laid over, or nothing
+    bool repeat = false; // with `over`: the new frames loop over the whole scene
 };
 
 using nightglow::UsageError; // status 2, with the usage
