@@ -2,6 +2,7 @@
 
 #include "core/colors.h"
 #include "core/error.h"
+#include "core/frame_limit.h"
 #include "core/grid.h"
 
 #include <unicode/ubidi.h>
@@ -246,10 +247,7 @@ Banner::Banner(const BitmapFont& font, const BannerOptions& options)
             dy_ = (kGridRows - (ink.bottom - ink.top)) / 2 - ink.top;
         }
     }
-    const long long frames = static_cast<long long>(positions_) * hold_;
-    if (frames > kMaxImportFrames)
-        throw Error("The banner would make " + std::to_string(frames) + " frames, more than the "
-                    + std::to_string(kMaxImportFrames) + " allowed");
+    CheckFrameLimit("banner", static_cast<long long>(positions_) * hold_);
     width_ = strip.width;
     height_ = strip.height;
     lit_ = std::move(strip.lit);

@@ -31,7 +31,7 @@ inline constexpr int kMaxHold = 10;
 class Banner {
 public:
     // Raises Error for a colour that is no lamp, a hold outside 1 … 10, and a banner of more
-    // frames than an import may make (kMaxImportFrames).
+    // than kMostFrames frames.
     Banner(const BitmapFont& font, const BannerOptions& options);
 
     int FrameCount() const { return positions_ * hold_; }

@@ -2,62 +2,92 @@
 
 #include "compose/options.h"
 #include "core/error.h"
+#include "core/frame_limit.h"
 #include "core/frame_list.h"
 #include "core/frame_ops.h"
 #include "core/scene_file.h"
 #include "core/scene_input.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace nightglow::compose {
 
 namespace {
 
-void WriteScene(const std::vector<std::string>& lines, const std::string& output)
+void WriteScene(const std::string& text, const std::string& output)
 {
-    std::string text;
-    text.reserve(lines.size() * (lines.empty() ? 0 : lines.front().size() + 2));
-    for (const std::string& line : lines)
-        text.append(line).append("\r\n");
     if (output != "-")
         WriteSceneText(output, text);
     else if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         throw Error("Stream write error");
 }
 
-// The frames of the scene a text or a picture is laid over: a file, or "-" for standard input.
-std::vector<std::string> SceneToLayOver(const std::string& path)
+std::string SceneText(const std::vector<std::string>& lines)
 {
-    const FrameList scene = ReadScene(path);
+    std::string text;
+    text.reserve(lines.size() * (kGridCells + 2));
+    for (const std::string& line : lines)
+        text.append(line).append("\r\n");
+    return text;
+}
+
+// The scene a text or a picture is laid over: a file, or "-" for standard input.
+FrameList SceneBeneath(const std::string& path)
+{
+    FrameList scene = ReadScene(path);
     if (scene.Count() == 0)
         throw Error(path == "-" ? std::string("The scene on standard input has no frames")
                                 : "The scene " + path + " has no frames");
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(scene.Count()));
-    for (int i = 0; i < scene.Count(); ++i)
-        lines.emplace_back(scene.Get(i));
-    return lines;
+    return scene;
 }
 
-std::vector<std::string> MakeText(const Options& options)
+// The scene with `made` new frames laid over it from its first frame, as the editor lays them
+// over the frames: refused as `what` before any frame is laid when it would be too long.
+// `top` makes the new frames once the length is known to be within bounds.
+std::string LaidOverScene(const FrameList& scene, std::size_t made,
+                          const std::function<std::vector<std::string>()>& top, char clear, bool repeat,
+                          const char* what)
+{
+    const Overlay plan(made, static_cast<std::size_t>(scene.Count()), repeat);
+    const auto kept = static_cast<std::size_t>(scene.Count()) - plan.beneath; // past the laid frames
+    CheckFrameLimit(what, static_cast<long long>(plan.laid + kept));
+    const std::vector<std::string> lines = top();
+    const auto beneath = [&scene](std::size_t i) { return scene.Get(static_cast<int>(i)); };
+    std::string text;
+    text.reserve((plan.laid + kept) * (kGridCells + 2));
+    for (std::size_t f = 0; f < plan.laid; ++f)
+        text.append(LaidFrame(plan, f, lines, clear, beneath)).append("\r\n");
+    for (int i = static_cast<int>(plan.beneath); i < scene.Count(); ++i)
+        text.append(scene.Get(i)).append("\r\n");
+    return text;
+}
+
+std::string MakeText(const Options& options)
 {
     BannerOptions banner = options.banner;
-    if (options.over.empty())
-        return MakeBanner(LoadFont(options.font), banner);
     // A background asked for covers the scene; otherwise any lamp but the text's marks where
     // the scene shows.
     char clear = '\0';
-    if (options.clearBackground)
+    if (!options.over.empty() && options.clearBackground)
         clear = banner.background = banner.colour == 'A' ? 'B' : 'A';
-    return LayOver(MakeBanner(LoadFont(options.font), banner), clear, SceneToLayOver(options.over));
+    const BitmapFont font = LoadFont(options.font);
+    const Banner made(font, banner);
+    if (options.over.empty())
+        return SceneText(made.Frames());
+    return LaidOverScene(
+        SceneBeneath(options.over), static_cast<std::size_t>(made.FrameCount()), [&made] { return made.Frames(); },
+        clear, options.repeat, "banner");
 }
 
-std::vector<std::string> MakePicture(const Options& options)
+std::string MakePicture(const Options& options)
 {
     auto lines = *ImportPicture(options.input, options.import);
     if (options.over.empty())
-        return lines;
-    return LayOver(lines, 'A', SceneToLayOver(options.over)); // black and transparent alike
+        return SceneText(lines);
+    // Black and transparent alike show the scene.
+    return LaidOverScene(
+        SceneBeneath(options.over), lines.size(), [&lines] { return std::move(lines); }, 'A', options.repeat, "import");
 }
 
 } // namespace
@@ -70,10 +100,10 @@ int Main(int argc, char** argv)
             std::fputs(EffectList().c_str(), stdout);
             return;
         }
-        const std::vector<std::string> lines = options.command == Command::text ? MakeText(options)
-            : options.command == Command::import                               ? MakePicture(options)
-                                                                               : MakeEffect(options.input, options.effect);
-        WriteScene(lines, options.output);
+        WriteScene(options.command == Command::text         ? MakeText(options)
+                       : options.command == Command::import ? MakePicture(options)
+                                                            : SceneText(MakeEffect(options.input, options.effect)),
+                   options.output);
     });
 }
 

@@ -176,8 +176,11 @@ Options ParseOptions(int argc, char** argv)
                 throw UsageError("the name of the scene to lay over is empty");
             options.over = *v;
             takenBy("--over", kText | kImport);
+        } else if (arg == "--repeat") {
+            options.repeat = true;
+            takenBy(arg, kText | kImport);
         } else if (auto v = value("--frames")) {
-            options.effect.frames = NumberInRange(*v, 1, kMaxEffectFrames, "frame count");
+            options.effect.frames = NumberInRange(*v, 1, kMostFrames, "frame count");
             haveFrames = true;
             takenBy("--frames", kEffect);
         } else if (auto v = value("--seed")) {
@@ -218,6 +221,8 @@ Options ParseOptions(int argc, char** argv)
                              + CommandNames(Bit(options.command)));
     if (fits > 1)
         throw UsageError("choose one of --fit, --fill and --stretch");
+    if (options.repeat && options.over.empty())
+        throw UsageError("'--repeat' loops the frames over a scene: give it with --over SCENE");
     if (options.command == Command::effect) {
         const EffectInfo* info = FindEffect(options.input);
         if (!info)
@@ -236,9 +241,9 @@ Options ParseOptions(int argc, char** argv)
 const char* UsageText()
 {
     return "Usage: nightglow-compose text TEXT -o SCENE.ngq [--font NAME] [--colour LAMP] [--background LAMP]\n"
-           "                         [--motion left|up|still] [--hold N] [--over SCENE]\n"
+           "                         [--motion left|up|still] [--hold N] [--over SCENE [--repeat]]\n"
            "       nightglow-compose import PICTURE -o SCENE.ngq [--fit|--fill|--stretch] [--dither] [--fps N]\n"
-           "                         [--over SCENE]\n"
+           "                         [--over SCENE [--repeat]]\n"
            "       nightglow-compose effect NAME --frames N -o SCENE.ngq [--seed S] [--lamps LAMP,...]\n"
            "                         [--speed X] [--dither]\n"
            "       nightglow-compose effects\n"
@@ -330,11 +335,15 @@ std::string HelpText()
           "                          1 to 100 (default 50)\n"
           "\n"
           "Text and import:\n"
-          "      --over SCENE        lay the frames over those of the scene file SCENE, frame by\n"
-          "                          frame: the scene shows through the text's background and\n"
-          "                          through the picture's black and transparent parts; the\n"
-          "                          shorter of the two is repeated to the length of the longer\n"
-          "                          (\"-\" reads the scene from standard input)\n"
+          "      --over SCENE        lay the frames over the scene file SCENE, from its\n"
+          "                          first frame: the scene shows through the text's\n"
+          "                          background and through the picture's black and\n"
+          "                          transparent parts. The frames play once; a shorter\n"
+          "                          scene repeats under them, a longer one goes on after\n"
+          "                          them as it is (\"-\": the scene on standard input)\n"
+          "      --repeat            with --over: loop the frames over the whole scene\n"
+          "                          instead; the longer of the two sets the length and\n"
+          "                          the shorter repeats\n"
           "\n"
           "Effect (seeded: the same options give the same frames on every machine):\n"
           "      --frames N          the number of frames, 1 to 200000\n"
@@ -347,6 +356,7 @@ std::string HelpText()
           "  -h, --help              show this help and exit\n"
           "      --version           show the version and exit\n"
           "\n"
+          "Nothing is made when the scene would have more than 200000 frames.\n"
           "The scene file appears under its name only once it is complete.\n"
           "Exit status: 0 done, 1 the text, picture or scene cannot be used or the scene\n"
           "cannot be written, 2 a bad command or option.\n";

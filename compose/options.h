@@ -3,6 +3,7 @@
 #include "compose/banner.h"
 #include "compose/picture_import.h"
 #include "core/effects.h"
+#include "core/frame_limit.h"
 #include "core/program_options.h"
 
 #include <stdexcept>
@@ -33,6 +34,7 @@ struct Options : CommonOptions {
     ImportOptions import{.fps = kCommandLineFps};
     EffectOptions effect;
     std::string over; // the scene a text or a picture is laid over, or nothing
+    bool repeat = false; // with `over`: the new frames loop over the whole scene
 };
 
 using nightglow::UsageError; // status 2, with the usage

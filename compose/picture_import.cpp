@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/files.h"
+#include "core/frame_limit.h"
 
 #include <QFile>
 #include <QImage>
@@ -264,8 +265,10 @@ std::optional<std::vector<std::string>> Import(const std::string& path, const Im
         elapsedMs += delay;
         const auto due = static_cast<long long>(std::llround(elapsedMs * options.fps / 1000.0));
         const long long repeats = animated ? std::max<long long>(1, due - static_cast<long long>(frames.size())) : 1;
-        if (static_cast<long long>(frames.size()) + repeats > kMaxImportFrames)
-            Refuse(path, QStringLiteral("it would make more than %1 frames").arg(kMaxImportFrames));
+        // An animation's long delays at a high rate could ask for millions: stopped at the
+        // picture that goes past the limit, before its frames are made.
+        if (static_cast<long long>(frames.size()) + repeats > kMostFrames)
+            Refuse(path, QStringLiteral("it would make more than %1 frames").arg(kMostFrames));
         frames.insert(frames.end(), static_cast<std::size_t>(repeats), line);
         if (firstOnly)
             return frames;

@@ -17,9 +17,6 @@ struct ImportOptions {
 
 inline constexpr int kMinFps = 1;
 inline constexpr int kMaxFps = 100;
-// Frames one import or banner may make at most (820 bytes each): an animation's long delays at
-// a high rate, or a long text held, could otherwise ask for millions.
-inline constexpr int kMaxImportFrames = 200'000;
 // The largest picture the reader decodes, in megabytes of decoded pixels (Qt's allocation
 // limit): 8192 × 8192 at four bytes a pixel.
 inline constexpr int kAllocationLimitMb = 256;

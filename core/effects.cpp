@@ -3,6 +3,7 @@
 #include "core/colors.h"
 #include "core/effect_math.h"
 #include "core/error.h"
+#include "core/frame_limit.h"
 #include "core/grid.h"
 #include "core/lamp_reduction.h"
 
@@ -595,8 +596,9 @@ std::unique_ptr<Effect> StartEffect(std::string_view name, const EffectOptions& 
     const Entry* entry = FindEntry(name);
     if (!entry)
         throw Error("There is no effect called " + std::string(name));
-    if (options.frames < 1 || options.frames > kMaxEffectFrames)
-        throw Error("An effect makes 1 to " + std::to_string(kMaxEffectFrames) + " frames");
+    if (options.frames < 1)
+        throw Error("An effect makes at least one frame");
+    CheckFrameLimit("effect", options.frames);
     if (options.speed < kMinEffectSpeed || options.speed > kMaxEffectSpeed)
         throw Error("The speed of an effect is 0.1 to 10");
     const std::string_view lamps = options.lamps.empty() ? entry->info.defaultLamps : options.lamps;

@@ -11,7 +11,6 @@
 
 namespace nightglow {
 
-inline constexpr int kMaxEffectFrames = 200'000;
 inline constexpr int kMinEffectSpeed = 10;   // hundredths of the effect's own pace
 inline constexpr int kMaxEffectSpeed = 1000;
 inline constexpr std::size_t kMaxEffectLamps = 9;
@@ -45,7 +44,7 @@ public:
 };
 
 // Effect `name` at its first frame. Error for an unknown effect, a frame count outside
-// 1 … kMaxEffectFrames, a speed outside its bounds, or lamps that are not letters A … I or
+// 1 … kMostFrames, a speed outside its bounds, or lamps that are not letters A … I or
 // fewer or more than the effect takes.
 std::unique_ptr<Effect> StartEffect(std::string_view name, const EffectOptions& options);
 

@@ -66,27 +66,16 @@ std::string FilledLine(char letter)
     return std::string(kGridCells, letter);
 }
 
-std::vector<std::string> LayOver(const std::vector<std::string>& top, char clear,
-                                 const std::vector<std::string>& scene)
+std::string LayOverLine(std::string_view top, char clear, std::string_view under)
 {
-    if (top.empty() || scene.empty())
-        return {};
-    const std::size_t frames = std::max(top.size(), scene.size());
-    std::vector<std::string> lines;
-    lines.reserve(frames);
-    for (std::size_t f = 0; f < frames; ++f) {
-        const std::string& over = top[f % top.size()];
-        const std::string& under = scene[f % scene.size()];
-        std::string line(kGridCells, 'A');
-        for (std::size_t p = 0; p < line.size(); ++p) {
-            if (p < over.size() && over[p] != clear)
-                line[p] = over[p];
-            else if (p < under.size())
-                line[p] = under[p];
-        }
-        lines.push_back(std::move(line));
+    std::string line(kGridCells, 'A');
+    for (std::size_t p = 0; p < line.size(); ++p) {
+        if (p < top.size() && top[p] != clear)
+            line[p] = top[p];
+        else if (p < under.size())
+            line[p] = under[p];
     }
-    return lines;
+    return line;
 }
 
 } // namespace nightglow

@@ -168,11 +168,54 @@ void PutLetter(std::span<char> line, std::span<const std::uint64_t> marks, char 
 // A picture with every light in one colour: 820 times `letter`.
 std::string FilledLine(char letter);
 
-// `top` laid over `scene`, frame by frame: a light of `top` shows unless it is `clear` (or
-// missing from a short line); there the scene's light shows, black where the scene's line is
-// short. Every line made has the grid's 820 letters. There are as many frames as the longer
-// of the two has, the shorter repeated from its start; with either empty, none.
-std::vector<std::string> LayOver(const std::vector<std::string>& top, char clear,
-                                 const std::vector<std::string>& scene);
+// New frames laid over the frames of a show from one of them on ("over the frames"): a light
+// of a new frame shows unless it is the clear letter (or missing from a short line); there the
+// light of the frame beneath shows, black where that line is short too.
+//
+// By default the new frames play once, each over the frame beneath it; the frames beneath
+// repeat from the first of them when there are fewer, and those past the last new frame stay
+// as they were. With `repeat` the new frames loop over the whole length instead: as many frames
+// are laid as the longer of the two has, the shorter repeated from its start. With no frames
+// beneath, the new frames go as they are.
+struct Overlay {
+    Overlay(std::size_t newFrames, std::size_t framesBeneath, bool repeat) : made(newFrames)
+    {
+        if (made == 0)
+            return;
+        beneath = repeat ? framesBeneath : std::min(made, framesBeneath);
+        laid = repeat ? std::max(made, framesBeneath) : made;
+    }
+    // Laid frame f is new frame TopOf(f) over frame UnderOf(f) beneath (when beneath > 0).
+    std::size_t TopOf(std::size_t f) const { return f % made; }
+    std::size_t UnderOf(std::size_t f) const { return f % beneath; }
+
+    std::size_t made;        // new frames
+    std::size_t beneath = 0; // the frames beneath, from the first, that the laid frames take the place of
+    std::size_t laid = 0;    // the frames laid in their place
+};
+
+// One new frame over the frame beneath it, as Overlay says: always the grid's 820 letters.
+std::string LayOverLine(std::string_view top, char clear, std::string_view under);
+
+// Laid frame `f` of `plan` (f < plan.laid) from the plan.made new frames `top` and the frames
+// beneath, `under(i)` giving frame i beneath as a string_view.
+template <typename Under>
+std::string LaidFrame(const Overlay& plan, std::size_t f, const std::vector<std::string>& top, char clear,
+                      Under&& under)
+{
+    const std::string& line = top[plan.TopOf(f)];
+    return plan.beneath == 0 ? line : LayOverLine(line, clear, under(plan.UnderOf(f)));
+}
+
+// All plan.laid frames of an overlay of `top` over the frames under(0) … under(plan.beneath − 1).
+template <typename Under>
+std::vector<std::string> LayOver(const std::vector<std::string>& top, char clear, const Overlay& plan, Under&& under)
+{
+    std::vector<std::string> lines;
+    lines.reserve(plan.laid);
+    for (std::size_t f = 0; f < plan.laid; ++f)
+        lines.push_back(LaidFrame(plan, f, top, clear, under));
+    return lines;
+}
 
 } // namespace nightglow

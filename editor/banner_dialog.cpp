@@ -7,6 +7,7 @@
 #include "editor/dialog_settings.h"
 #include "platform/canvas_image.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -48,7 +49,7 @@ char LetterOf(const QComboBox& box)
 
 } // namespace
 
-BannerDialog::BannerDialog(QWidget* parent) : QDialog(parent)
+BannerDialog::BannerDialog(QWidget* parent, const Document* document) : QDialog(parent), document_(document)
 {
     setObjectName(QStringLiteral("BannerDialog"));
     setWindowTitle(QStringLiteral("Text Banner"));
@@ -88,6 +89,7 @@ BannerDialog::BannerDialog(QWidget* parent) : QDialog(parent)
 
     const FramesRows rows = AddFramesRows(*this, *form, QStringLiteral("Banner"));
     Where = rows.where;
+    Repeat = rows.repeat;
     Preview = rows.preview;
     Count = rows.count;
     Buttons = rows.buttons;
@@ -104,20 +106,26 @@ BannerDialog::BannerDialog(QWidget* parent) : QDialog(parent)
     for (QComboBox* box : {Font, Colour, Background, Motion})
         connect(box, &QComboBox::currentIndexChanged, this, &BannerDialog::Remake);
     connect(Hold, &QSpinBox::valueChanged, this, &BannerDialog::Remake);
+    connect(Where, &QComboBox::currentIndexChanged, this, &BannerDialog::ShowPreview);
     RestoreChoices(*this, kBannerChoices);
     Remake();
 }
 
 BannerDialog::~BannerDialog() = default;
 
-Placement BannerDialog::Place() const
+Placing BannerDialog::Place() const
 {
-    return PlacementOf(*Where);
+    return PlacingOf(*Where, *Repeat);
 }
 
 std::vector<std::string> BannerDialog::Frames() const
 {
     return banner_ ? banner_->Frames() : std::vector<std::string>{};
+}
+
+int BannerDialog::FrameCount() const
+{
+    return banner_ ? banner_->FrameCount() : 0;
 }
 
 void BannerDialog::Remake()
@@ -153,7 +161,11 @@ void BannerDialog::Remake()
 
 void BannerDialog::ShowPreview()
 {
-    if (banner_)
+    if (banner_ && document_)
+        ShowFrameIn(*Preview,
+                    PlacedFrame(*document_, Place(), static_cast<std::size_t>(banner_->FrameCount()),
+                                static_cast<std::size_t>(previewFrame_), banner_->Frame(previewFrame_)));
+    else if (banner_)
         ShowFrameIn(*Preview, banner_->Frame(previewFrame_));
     else
         ShowFrameIn(*Preview, std::nullopt);
@@ -161,11 +173,13 @@ void BannerDialog::ShowPreview()
 
 void RunTextBanner(Editing& editing)
 {
-    BannerDialog dialog(editing.window);
+    BannerDialog dialog(editing.window, &editing.document);
     if (dialog.exec() != QDialog::Accepted)
         return;
     KeepChoices(dialog, kBannerChoices);
-    AddComposedFrames(editing, dialog.Frames(), dialog.Place(), QStringLiteral("Text Banner"));
+    const QString step = QStringLiteral("Text Banner");
+    CheckRoomFor(editing, static_cast<std::size_t>(dialog.FrameCount()), dialog.Place(), step); // before they are made
+    AddComposedFrames(editing, dialog.Frames(), dialog.Place(), step);
 }
 
 } // namespace nightglow::editor

@@ -1,5 +1,6 @@
 #include "editor/composed_frames.h"
 
+#include "core/frame_limit.h"
 #include "core/frame_ops.h"
 #include "core/looks.h"
 #include "editor/document.h"
@@ -8,6 +9,7 @@
 
 #include "platform/canvas_image.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -36,9 +38,23 @@ QPixmap FramePreview(std::string_view line, QSize size)
         platform::ToQImage(FramePicture(kLentLook, line)).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-Placement PlacementOf(const QComboBox& box)
+QCheckBox* MakeRepeatBox(QWidget* parent, QComboBox& where)
 {
-    return static_cast<Placement>(box.currentData().toInt());
+    auto* box = new QCheckBox(QStringLiteral("&Repeat them to the last frame"), parent);
+    box->setObjectName(QStringLiteral("Repeat"));
+    box->setToolTip(
+        QStringLiteral("Over the frames, the new frames loop until the last frame instead of playing once"));
+    const auto follow = [box, &where] {
+        box->setEnabled(static_cast<Placement>(where.currentData().toInt()) == Placement::overFromCurrent);
+    };
+    QObject::connect(&where, &QComboBox::currentIndexChanged, box, follow);
+    follow();
+    return box;
+}
+
+Placing PlacingOf(const QComboBox& where, const QCheckBox& repeat)
+{
+    return {.where = static_cast<Placement>(where.currentData().toInt()), .repeat = repeat.isChecked()};
 }
 
 FramesRows AddFramesRows(QDialog& dialog, QFormLayout& form, const QString& name)
@@ -46,6 +62,8 @@ FramesRows AddFramesRows(QDialog& dialog, QFormLayout& form, const QString& name
     FramesRows rows{};
     rows.where = MakePlacementBox(&dialog);
     form.addRow(QStringLiteral("Frames &go:"), rows.where);
+    rows.repeat = MakeRepeatBox(&dialog, *rows.where);
+    form.addRow(rows.repeat);
 
     rows.preview = new QLabel(&dialog);
     rows.preview->setObjectName(name + QStringLiteral("Preview"));
@@ -79,29 +97,62 @@ FrameList ListOf(const std::vector<std::string>& lines)
     return frames;
 }
 
-void LayOverFrames(Editing& editing, const std::vector<std::string>& lines, const QString& text)
+// Where frames laid over the frames start: the current frame, or the end when there is none.
+int FirstBeneath(const Document& document)
+{
+    return std::clamp(document.FrameNumber() - 1, 0, document.Frames().Count());
+}
+
+Overlay OverlayOn(const Document& document, std::size_t made, bool repeat)
+{
+    return Overlay(made, static_cast<std::size_t>(document.Frames().Count() - FirstBeneath(document)), repeat);
+}
+
+void LayOverFrames(Editing& editing, const std::vector<std::string>& lines, bool repeat, const QString& text)
 {
     const FrameList& document = editing.document.Frames();
-    const int at = std::clamp(editing.document.FrameNumber() - 1, 0, document.Count());
-    // Only the frames the made ones lie on: all from `at` on when there are fewer.
-    const int beneath = std::min(document.Count() - at, static_cast<int>(lines.size()));
-    std::vector<std::string> scene;
-    scene.reserve(static_cast<std::size_t>(beneath));
-    for (int i = at; i < at + beneath; ++i)
-        scene.emplace_back(document.Get(i));
-    FrameList frames = ListOf(scene.empty() ? lines : LayOver(lines, 'A', scene));
-    editing.history.Apply(text, std::make_unique<SpliceChange>(at, beneath, std::move(frames)), at + 1);
+    const int at = FirstBeneath(editing.document);
+    const Overlay plan = OverlayOn(editing.document, lines.size(), repeat);
+    FrameList frames =
+        ListOf(LayOver(lines, 'A', plan, [&](std::size_t i) { return document.Get(at + static_cast<int>(i)); }));
+    editing.history.Apply(text, std::make_unique<SpliceChange>(at, static_cast<int>(plan.beneath), std::move(frames)),
+                          at + 1);
 }
 
 } // namespace
 
-void AddComposedFrames(Editing& editing, const std::vector<std::string>& lines, Placement placement,
+std::string PlacedFrame(const Document& document, const Placing& placing, std::size_t made, std::size_t f,
+                        std::string_view line)
+{
+    if (placing.where != Placement::overFromCurrent || made == 0)
+        return std::string(line);
+    const Overlay plan = OverlayOn(document, made, placing.repeat);
+    if (plan.beneath == 0)
+        return std::string(line);
+    return LayOverLine(line, 'A', document.Frames().Get(FirstBeneath(document) + static_cast<int>(plan.UnderOf(f))));
+}
+
+void CheckRoomFor(const Editing& editing, std::size_t made, const Placing& placing, const QString& text)
+{
+    const auto count = static_cast<long long>(editing.document.Frames().Count());
+    long long after = count + static_cast<long long>(made);
+    if (placing.where == Placement::replaceDocument) {
+        after = static_cast<long long>(made);
+    } else if (placing.where == Placement::overFromCurrent) {
+        const Overlay plan = OverlayOn(editing.document, made, placing.repeat);
+        after = count - static_cast<long long>(plan.beneath) + static_cast<long long>(plan.laid);
+    }
+    CheckFrameLimit(text.toLower().toStdString(), after);
+}
+
+void AddComposedFrames(Editing& editing, const std::vector<std::string>& lines, const Placing& placing,
                        const QString& text)
 {
     if (lines.empty())
         return;
+    CheckRoomFor(editing, lines.size(), placing, text);
     const int count = editing.document.Frames().Count();
-    switch (placement) {
+    switch (placing.where) {
     case Placement::append:
         InsertFrames(editing, count, ListOf(lines), text);
         break;
@@ -112,7 +163,7 @@ void AddComposedFrames(Editing& editing, const std::vector<std::string>& lines, 
         ReplaceDocument(editing, ListOf(lines), text);
         break;
     case Placement::overFromCurrent:
-        LayOverFrames(editing, lines, text);
+        LayOverFrames(editing, lines, placing.repeat, text);
         break;
     }
 }

@@ -3,8 +3,10 @@
 #include "editor/edit_commands.h"
 
 #include "core/error.h"
+#include "core/frame_limit.h"
 #include "core/frame_order.h"
 #include "core/holds.h"
+#include "core/scene_file.h"
 #include "editor/document.h"
 #include "editor/drawing_tools.h"
 #include "editor/history.h"
@@ -217,6 +219,8 @@ void DuplicateFrames(Editing& editing, std::vector<int> frames)
     frames = CleanFrames(std::move(frames), list.Count());
     if (frames.empty())
         return;
+    // A grouped hold is copied whole: counted before any line is.
+    CheckFrameLimit("duplicate", static_cast<long long>(list.Count()) + static_cast<long long>(frames.size()));
     FrameList copies;
     for (int i : frames)
         copies.Add(list.Get(i));
@@ -236,6 +240,7 @@ void ReverseFrames(Editing& editing, std::vector<int> frames)
 
 void InsertFrame(Editing& editing)
 {
+    CheckFrameLimit("insert", Count(editing) + 1LL);
     FrameList lines;
     lines.Add(editing.document.EncodePicture());
     const int before = std::clamp(editing.document.FrameNumber() - 1, 0, Count(editing));
@@ -248,10 +253,15 @@ void PasteFrames(Editing& editing)
     const std::optional<QByteArray> bytes = platform::ClipboardText(kSceneMime, kPasteLimit);
     if (!bytes)
         throw Error("The text to paste is larger than 64 MB");
-    FrameList lines;
-    lines.LoadFromText(bytes->toStdString());
-    if (lines.Count() == 0)
+    std::string text = bytes->toStdString();
+    // Counted before the lines are split: 64 MB of line ends would be millions of frames.
+    long long count = 0;
+    ForEachSceneLine(text, [&count](std::size_t, std::size_t) { ++count; });
+    if (count == 0)
         return;
+    CheckFrameLimit("paste", Count(editing) + count);
+    FrameList lines;
+    lines.LoadFromText(std::move(text));
     InsertFrames(editing, std::clamp(editing.document.FrameNumber(), 0, Count(editing)), std::move(lines),
                  QStringLiteral("Paste"));
 }

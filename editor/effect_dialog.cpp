@@ -3,6 +3,7 @@
 #include "compose/options.h"
 #include "core/colors.h"
 #include "core/error.h"
+#include "core/frame_limit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,7 +55,7 @@ std::string LampLetters(const QString& text)
 
 } // namespace
 
-EffectDialog::EffectDialog(QWidget* parent) : QDialog(parent)
+EffectDialog::EffectDialog(QWidget* parent, const Document* document) : QDialog(parent), document_(document)
 {
     setObjectName(QStringLiteral("EffectDialog"));
     setWindowTitle(QStringLiteral("Effect"));
@@ -76,7 +77,7 @@ EffectDialog::EffectDialog(QWidget* parent) : QDialog(parent)
 
     FrameCount = new QSpinBox(this);
     FrameCount->setObjectName(QStringLiteral("EffectFrames"));
-    FrameCount->setRange(1, kMaxEffectFrames);
+    FrameCount->setRange(1, kMostFrames);
     FrameCount->setValue(defaults.frames);
     form->addRow(QStringLiteral("&Frames:"), FrameCount);
 
@@ -106,6 +107,7 @@ EffectDialog::EffectDialog(QWidget* parent) : QDialog(parent)
 
     const FramesRows rows = AddFramesRows(*this, *form, QStringLiteral("Effect"));
     Where = rows.where;
+    Repeat = rows.repeat;
     Preview = rows.preview;
     Count = rows.count;
     Buttons = rows.buttons;
@@ -130,6 +132,7 @@ EffectDialog::EffectDialog(QWidget* parent) : QDialog(parent)
     connect(Seed, &QSpinBox::valueChanged, this, &EffectDialog::Remake);
     connect(Speed, &QDoubleSpinBox::valueChanged, this, &EffectDialog::Remake);
     connect(Dither, &QCheckBox::toggled, this, &EffectDialog::Remake);
+    connect(Where, &QComboBox::currentIndexChanged, this, &EffectDialog::ShowPreview);
     ChooseEffect();
     FrameCount->setFocus();
     FrameCount->selectAll();
@@ -147,9 +150,9 @@ std::optional<EffectOptions> EffectDialog::Options() const
     return options_;
 }
 
-Placement EffectDialog::Place() const
+Placing EffectDialog::Place() const
 {
-    return PlacementOf(*Where);
+    return PlacingOf(*Where, *Repeat);
 }
 
 void EffectDialog::ChooseEffect()
@@ -189,22 +192,28 @@ void EffectDialog::Remake()
 
 void EffectDialog::ShowPreview()
 {
-    ShowFrameIn(*Preview, running_ ? std::optional<std::string_view>(line_) : std::nullopt);
+    if (running_ && document_)
+        ShowFrameIn(*Preview,
+                    PlacedFrame(*document_, Place(), static_cast<std::size_t>(options_->frames),
+                                static_cast<std::size_t>(previewFrame_), line_));
+    else
+        ShowFrameIn(*Preview, running_ ? std::optional<std::string_view>(line_) : std::nullopt);
     if (running_)
         Count->setText(QStringLiteral("Frame %1 of %2").arg(previewFrame_ + 1).arg(options_->frames));
 }
 
 void RunEffect(Editing& editing)
 {
-    EffectDialog dialog(editing.window);
+    EffectDialog dialog(editing.window, &editing.document);
     if (dialog.exec() == QDialog::Accepted && dialog.Options())
         MakeEffectInto(editing, dialog.EffectName(), *dialog.Options(), dialog.Place());
 }
 
-bool MakeEffectInto(Editing& editing, const std::string& name, const EffectOptions& options, Placement placement,
+bool MakeEffectInto(Editing& editing, const std::string& name, const EffectOptions& options, const Placing& placing,
                     std::chrono::milliseconds showAfter)
 {
     const auto effect = StartEffect(name, options);
+    CheckRoomFor(editing, static_cast<std::size_t>(options.frames), placing, QStringLiteral("Effect"));
     QProgressDialog progress(QStringLiteral("Making %1 frames of %2…").arg(options.frames).arg(QString::fromStdString(name)),
                              QStringLiteral("Cancel"), 0, options.frames, editing.window);
     progress.setObjectName(QStringLiteral("EffectProgress"));
@@ -221,7 +230,7 @@ bool MakeEffectInto(Editing& editing, const std::string& name, const EffectOptio
         lines.push_back(effect->Next());
     }
     progress.reset();
-    AddComposedFrames(editing, lines, placement, QStringLiteral("Effect"));
+    AddComposedFrames(editing, lines, placing, QStringLiteral("Effect"));
     return true;
 }
 

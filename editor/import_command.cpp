@@ -25,7 +25,8 @@ constexpr char kImportChoices[] = "Import";
 
 } // namespace
 
-ImportDialog::ImportDialog(const QString& path, QWidget* parent) : QDialog(parent), path_(platform::FileNameBytes(path))
+ImportDialog::ImportDialog(const QString& path, QWidget* parent, const Document* document)
+    : QDialog(parent), path_(platform::FileNameBytes(path))
 {
     setObjectName(QStringLiteral("ImportDialog"));
     setWindowTitle(QStringLiteral("Import %1").arg(QFileInfo(path).fileName()));
@@ -53,20 +54,25 @@ ImportDialog::ImportDialog(const QString& path, QWidget* parent) : QDialog(paren
 
     Where = MakePlacementBox(this);
     form->addRow(QStringLiteral("Frames &go:"), Where);
+    Repeat = MakeRepeatBox(this, *Where);
+    form->addRow(Repeat);
 
     Preview = new QLabel(this);
     Preview->setObjectName(QStringLiteral("ImportPreview"));
     Preview->setFixedSize(256, 130);
     form->addRow(Preview);
-    const auto preview = [this] {
+    const auto preview = [this, document] {
         const std::optional<std::string> first = compose::ImportFirstPicture(path_, Options());
-        if (first)
+        if (first && document)
+            Preview->setPixmap(FramePreview(PlacedFrame(*document, Place(), 1, 0, *first), Preview->size()));
+        else if (first)
             Preview->setPixmap(FramePreview(*first, Preview->size()));
         else
             Preview->setText(QStringLiteral("No preview: the picture cannot be read."));
     };
     connect(Fit, &QComboBox::currentIndexChanged, this, preview);
     connect(Dither, &QCheckBox::toggled, this, preview);
+    connect(Where, &QComboBox::currentIndexChanged, this, preview);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     form->addRow(buttons);
@@ -82,9 +88,9 @@ compose::ImportOptions ImportDialog::Options() const
         .fit = static_cast<PictureFit>(Fit->currentData().toInt()), .dither = Dither->isChecked(), .fps = Fps->value()};
 }
 
-Placement ImportDialog::Place() const
+Placing ImportDialog::Place() const
 {
-    return PlacementOf(*Where);
+    return PlacingOf(*Where, *Repeat);
 }
 
 void AskAndImport(Editing& editing)
@@ -99,7 +105,7 @@ void AskAndImport(Editing& editing)
 
 void AskOptionsAndImport(Editing& editing, const QString& path)
 {
-    ImportDialog dialog(path, editing.window);
+    ImportDialog dialog(path, editing.window, &editing.document);
     if (dialog.exec() != QDialog::Accepted)
         return;
     KeepChoices(dialog, kImportChoices);
@@ -127,7 +133,7 @@ bool PictureDropEvent(Editing& editing, QEvent* event)
     return true;
 }
 
-bool ImportInto(Editing& editing, const QString& path, const compose::ImportOptions& options, Placement placement,
+bool ImportInto(Editing& editing, const QString& path, const compose::ImportOptions& options, const Placing& placing,
                 std::chrono::milliseconds showAfter)
 {
     QProgressDialog progress(QStringLiteral("Importing %1…").arg(QFileInfo(path).fileName()), QStringLiteral("Cancel"),
@@ -145,7 +151,7 @@ bool ImportInto(Editing& editing, const QString& path, const compose::ImportOpti
     progress.reset();
     if (!frames)
         return false;
-    AddComposedFrames(editing, *frames, placement, QStringLiteral("Import"));
+    AddComposedFrames(editing, *frames, placing, QStringLiteral("Import"));
     return true;
 }
 

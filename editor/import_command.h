@@ -17,20 +17,22 @@ class QSpinBox;
 
 namespace nightglow::editor {
 
-// How a picture is imported: fit, dithering, frame rate and where its frames go.
+// How a picture is imported: fit, dithering, frame rate and where its frames go; the preview
+// shows the first frame, laid over the current frame of `document` over the frames.
 class ImportDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ImportDialog(const QString& path, QWidget* parent = nullptr);
+    explicit ImportDialog(const QString& path, QWidget* parent = nullptr, const Document* document = nullptr);
 
     QComboBox* Fit = nullptr;
     QCheckBox* Dither = nullptr;
     QSpinBox* Fps = nullptr;
     QComboBox* Where = nullptr;
+    QCheckBox* Repeat = nullptr;
     QLabel* Preview = nullptr; // the first frame as the choices make it
 
     compose::ImportOptions Options() const;
-    Placement Place() const;
+    Placing Place() const;
 
 private:
     std::string path_;
@@ -47,7 +49,7 @@ bool PictureDropEvent(Editing& editing, QEvent* event);
 // document as one step of undo. A picture that cannot be read raises Error with the reader's
 // message; stopped or failed, the document stays as it was. True when frames were added.
 // The progress dialog shows once the import looks like taking longer than `showAfter`.
-bool ImportInto(Editing& editing, const QString& path, const compose::ImportOptions& options, Placement placement,
+bool ImportInto(Editing& editing, const QString& path, const compose::ImportOptions& options, const Placing& placing,
                 std::chrono::milliseconds showAfter = std::chrono::milliseconds(500));
 
 } // namespace nightglow::editor

@@ -1,6 +1,6 @@
 // Time in a show: held frames (runs of identical lines), the Play menu's pause and go to,
 // and the show's length at the pace set.
-#include "core/error.h"
+#include "core/frame_limit.h"
 #include "core/holds.h"
 #include "editor/document.h"
 #include "editor/frame_strip.h"
@@ -20,9 +20,6 @@
 namespace nightglow::editor {
 
 namespace {
-
-// The most frames a hold may make, as the generators allow.
-constexpr int kMostFrames = 200'000;
 
 // A whole number from `least` to `most` asked for in a small dialog; nothing when cancelled.
 std::optional<int> AskNumber(QWidget* parent, const QString& title, const QString& label, int value, int least,
@@ -59,10 +56,7 @@ void Hold(Editing& editing)
     const std::vector<Run> runs = RunsHolding(frames, document.SelectedFrames());
     if (runs.empty())
         return;
-    const long long count = CountWithHolds(frames, runs, *length);
-    if (count > kMostFrames)
-        throw Error("The hold would make " + std::to_string(count) + " frames, more than the "
-                    + std::to_string(kMostFrames) + " allowed");
+    CheckFrameLimit("hold", CountWithHolds(frames, runs, *length));
     const int at = runs.front().first;
     editing.history.Record(QStringLiteral("Hold"), at, runs.back().End() - at, [&] {
         const int moved = SetHolds(frames, runs, *length, current);

@@ -2,14 +2,19 @@
 //   editor_memory_probe strokes        1,000 paint strokes on the grid, each a step of undo
 //   editor_memory_probe open SCENE     the scene opened, nothing else (the floor)
 //   editor_memory_probe new-undo SCENE the scene opened, then New and Ctrl+Z
+//   editor_memory_probe duplicate SCENE N   the scene opened with its held frames grouped in
+//                                       the strip, then Ctrl+D on frame 1 N times
 #include "editor/history.h"
 #include "editor/main_window.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv)
@@ -41,6 +46,23 @@ int main(int argc, char** argv)
     if (std::strcmp(mode, "new-undo") == 0) {
         form.New1->trigger();
         form.Undo1->trigger();
+    }
+    if (std::strcmp(mode, "duplicate") == 0) {
+        if (!form.FrameStrip1->isChecked())
+            form.FrameStrip1->trigger();
+        if (!form.GroupHeldFrames1->isChecked())
+            form.GroupHeldFrames1->trigger();
+        // A refusal's error box is read out and closed.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                std::printf("%s\n", qPrintable(box->text()));
+                box->accept();
+            }
+        });
+        closer.start(10);
+        for (int i = argc > 3 ? std::atoi(argv[3]) : 1; i > 0; --i)
+            form.DuplicateFrames1->trigger();
     }
     std::printf("frames %d, history %zu bytes\n", form.Frames().Count(), form.history().Bytes());
     return 0;

@@ -1,5 +1,6 @@
 #include "compose/banner.h"
 #include "core/error.h"
+#include "core/frame_limit.h"
 #include "core/grid.h"
 #include "tests/support/psf_font.h"
 
@@ -367,7 +368,7 @@ TEST(Banner, moreFramesThanAnImportMayMakeAreRefused)
 {
     // Each further W of the small face moves the text five lights further.
     const int one = Banner(Small(), {.text = "W"}).FrameCount();
-    const int most = (kMaxImportFrames - one) / 5 + 1;
+    const int most = (kMostFrames - one) / 5 + 1;
     EXPECT_EQ(Banner(Small(), {.text = std::string(static_cast<std::size_t>(most), 'W')}).FrameCount(),
               one + 5 * (most - 1));
     try {

@@ -1,5 +1,6 @@
 // The real nightglow-compose, run with no display: every option, every error exit.
 #include "core/colors.h"
+#include "core/frame_limit.h"
 #include "core/frame_list.h"
 #include "core/grid.h"
 #include "tests/support/make_gif.h"
@@ -59,6 +60,14 @@ protected:
         ASSERT_TRUE(test_support::WriteGif(Path("grey.gif"), 82, 40, palette, {{[](int, int) { return 4; }, 10}}));
         std::ofstream(Path("note.png")) << "not a picture\n";
         std::ofstream(Path("empty.ngq")) << "";
+        // At the limit and one frame past it, in short lines (old files' frames) to keep them small.
+        for (const auto& [name, frames] : {std::pair{"limit.ngq", kMostFrames}, std::pair{"long.ngq", kMostFrames + 1}})
+            std::ofstream(Path(name), std::ios::binary) << [frames] {
+                std::string lines;
+                for (int i = 0; i < frames; ++i)
+                    lines += i % 2 ? "B\r\n" : "C\r\n";
+                return lines;
+            }();
         ASSERT_EQ(::mkfifo(Path("fifo.png").c_str(), 0600), 0);
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
@@ -152,9 +161,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "'--seed' is for effect, not for text"},
         ErrorCase{"overForEffect", {"effect", "fire", "--frames", "5", "--over", "@x.ngq", "-o", "@out.ngq"}, 2,
                   "'--over' is for text and import, not for effect"},
+        ErrorCase{"repeatForEffect", {"effect", "fire", "--frames", "5", "--repeat", "-o", "@out.ngq"}, 2,
+                  "'--repeat' is for text and import, not for effect"},
+        ErrorCase{"repeatWithoutOver", {"text", "HI", "--repeat", "-o", "@out.ngq"}, 2,
+                  "'--repeat' loops the frames over a scene: give it with --over SCENE"},
+        ErrorCase{"textRepeatedOverASceneTooLong",
+                  {"text", "HI", "--over", "@long.ngq", "--repeat", "-o", "@out.ngq"},
+                  1,
+                  "The banner would make 200001 frames, more than the 200000 allowed."},
         ErrorCase{"effectsTakesNoName", {"effects", "fire"}, 2, "'effects' takes nothing more"},
         ErrorCase{"missingScene", {"text", "HI", "--over", "@none.ngq", "-o", "@out.ngq"}, 1, "Cannot open file"},
         ErrorCase{"emptyScene", {"text", "HI", "--over", "@empty.ngq", "-o", "@out.ngq"}, 1, "has no frames."},
+        ErrorCase{"textOverASceneTooLong", {"text", "HI", "--over", "@long.ngq", "-o", "@out.ngq"}, 1,
+                  "The banner would make 200001 frames, more than the 200000 allowed."},
+        ErrorCase{"pictureOverASceneTooLong", {"import", "@wide.gif", "--over", "@long.ngq", "-o", "@out.ngq"}, 1,
+                  "The import would make 200001 frames, more than the 200000 allowed."},
         ErrorCase{"emptySceneOnInput",
                   {"text", "HI", "--over", "-", "-o", "@out.ngq"},
                   1,
@@ -173,6 +194,8 @@ TEST_F(CommandLine, helpAndVersion)
     for (const char* face : {"small", "medium", "large", "unifont"})
         EXPECT_THAT(help.out, ::testing::HasSubstr(std::string(face) + ": "));
     EXPECT_THAT(help.out, ::testing::HasSubstr("nightglow-compose effect NAME --frames N -o SCENE"));
+    EXPECT_THAT(help.out, ::testing::HasSubstr("The frames play once; a shorter\n"));
+    EXPECT_THAT(help.out, ::testing::HasSubstr("\n      --repeat            with --over: loop the frames over the"));
     for (const char* effect : {"plasma", "fire", "rain", "starfield", "matrix", "ripples", "metaballs", "twinkle"})
         EXPECT_THAT(help.out, ::testing::HasSubstr(std::string("\n  ") + effect + " "));
     const ProgramResult version = Compose({"--version"});
@@ -361,6 +384,59 @@ TEST_F(CommandLine, textAndPicturesLieOverAScene)
     EXPECT_EQ(framed[0][static_cast<std::size_t>(StepOf(0, 10))], 'D'); // the picture's red
     EXPECT_EQ(framed[2][static_cast<std::size_t>(StepOf(0, 0))], 'I');
     EXPECT_EQ(framed[3][static_cast<std::size_t>(StepOf(0, 0))], 'E'); // the scene again
+}
+
+// Over a longer scene the frames play once and the scene goes on after them; with --repeat they
+// loop to its end. A scene at the limit is long enough.
+TEST_F(CommandLine, framesPlayOnceOverALongerSceneOrLoopToItsEnd)
+{
+    std::ofstream(Path("five.ngq"), std::ios::binary) << [] {
+        std::string lines;
+        for (char letter : std::string("EFGHI"))
+            lines += std::string(kGridCells, letter) + "\r\n";
+        return lines;
+    }();
+    const auto over = [](const std::string& scene, bool repeat) {
+        // Two frames of white text, standing still.
+        std::vector<std::string> args{"text", "HI", "--font", "small", "--colour", "white", "--motion", "still",
+                                      "--hold", "2", "--over", Path(scene), "-o", "-"};
+        if (repeat)
+            args.push_back("--repeat");
+        const ProgramResult result = Compose(args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return SceneLines(result.out);
+    };
+    const std::vector<std::string> scene = SceneLines(ReadFile(Path("five.ngq")));
+    const auto hasText = [](const std::string& line) { return line.find('B') != std::string::npos; };
+    const auto once = over("five.ngq", false);
+    ASSERT_EQ(once.size(), 5u);
+    EXPECT_TRUE(hasText(once[0]) && hasText(once[1]));
+    EXPECT_EQ(std::vector<std::string>(once.begin() + 2, once.end()),
+              std::vector<std::string>(scene.begin() + 2, scene.end()));
+    const auto looped = over("five.ngq", true);
+    ASSERT_EQ(looped.size(), 5u);
+    for (std::size_t f = 0; f < looped.size(); ++f) {
+        EXPECT_TRUE(hasText(looped[f])) << "frame " << f;
+        EXPECT_EQ(looped[f][0], scene[f][0]) << "the scene's frame " << f << " beneath";
+    }
+    std::string third = looped[0];
+    std::replace(third.begin(), third.end(), 'E', 'G');
+    EXPECT_EQ(looped[2], third) << "the text's first frame again, over the scene's third";
+
+    const auto limit = over("limit.ngq", false);
+    ASSERT_EQ(limit.size(), static_cast<std::size_t>(kMostFrames));
+    EXPECT_EQ(limit[2], "C") << "the scene as it was after the text";
+}
+
+// Both manuals say that --over plays the frames once and that --repeat, or Repeat, loops them.
+TEST_F(CommandLine, manualsSayHowFramesLieOver)
+{
+    EXPECT_THAT(ReadFile(NIGHTGLOW_SOURCE_DIR "/man/nightglow-compose.1"),
+                ::testing::AllOf(::testing::HasSubstr("The text or picture plays once.\n"),
+                                 ::testing::HasSubstr(".TP\n.B \\-\\-repeat\nWith\n")));
+    EXPECT_THAT(ReadFile(NIGHTGLOW_SOURCE_DIR "/man/nightglow-editor.1"),
+                ::testing::HasSubstr("play once, the frames beneath repeating when there are fewer and later frames\n"
+                                     "staying as they were; with\n.B Repeat\nticked they loop over every frame"));
 }
 
 // The scene beneath piped in is the same as the scene beneath read from its file.

@@ -1,4 +1,5 @@
 #include "core/effects.h"
+#include "core/frame_limit.h"
 
 #include "core/error.h"
 #include "core/grid.h"
@@ -81,10 +82,9 @@ TEST(Effects, everyEffectIsInTheTableAndKeepsTheFrameCap)
     for (const EffectInfo& info : Effects()) {
         SCOPED_TRACE(info.name);
         EXPECT_EQ(FindEffect(info.name), &info);
-        EXPECT_THROW(StartEffect(info.name, Options(kMaxEffectFrames + 1, 1)), Error);
+        EXPECT_THROW(StartEffect(info.name, Options(kMostFrames + 1, 1)), Error);
         EXPECT_THROW(StartEffect(info.name, Options(0, 1)), Error);
-        EXPECT_EQ(StartEffect(info.name, Options(kMaxEffectFrames, 1))->Next().size(),
-                  static_cast<std::size_t>(kGridCells));
+        EXPECT_EQ(StartEffect(info.name, Options(kMostFrames, 1))->Next().size(), static_cast<std::size_t>(kGridCells));
     }
     EXPECT_EQ(FindEffect("lava"), nullptr);
     EXPECT_THROW(MakeEffect("lava", {}), Error);

@@ -174,29 +174,58 @@ std::vector<std::string> Frames(std::string_view letters, std::size_t length = k
     return lines;
 }
 
-TEST(LayOver, showsTheSceneWhereTheTopIsClearAndRepeatsTheShorter)
+struct OverlayCase {
+    const char* name;
+    const char* top;   // new frame k lights light 0 in letter k; the rest is clear
+    const char* scene; // frame k beneath: every light in letter k
+    bool repeat;
+    std::size_t beneath; // frames beneath taken
+    std::vector<std::string> laid; // each frame laid as light 0 and light 1 (all the others as light 1)
+};
+
+class Overlays : public ::testing::TestWithParam<OverlayCase> {};
+
+TEST_P(Overlays, layTheNewFramesOnceOrLoopThemOverTheWholeLength)
 {
-    std::vector<std::string> top = Frames("AA");
-    top[0][3] = 'D'; // one lit light in the first frame
-    const auto lines = LayOver(top, 'A', Frames("BCEFG"));
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], [] { std::string l(kGridCells, 'B'); l[3] = 'D'; return l; }());
-    EXPECT_EQ(lines[1], std::string(kGridCells, 'C'));
-    EXPECT_EQ(lines[2][3], 'D'); // the top's first frame again, over the scene's third
-    EXPECT_EQ(lines[4][3], 'D');
-    EXPECT_EQ(lines[4][4], 'G');
-    // A longer top repeats a shorter scene.
-    EXPECT_EQ(LayOver(Frames("AAA"), 'A', Frames("BC")), Frames("BCB"));
+    const OverlayCase& c = GetParam();
+    std::vector<std::string> top;
+    for (const char* letter = c.top; *letter != '\0'; ++letter)
+        top.push_back(Picture({{0, 0, *letter}}));
+    const std::vector<std::string> scene = Frames(c.scene);
+    const Overlay plan(top.size(), scene.size(), c.repeat);
+    EXPECT_EQ(plan.beneath, c.beneath);
+    std::vector<std::string> expected;
+    for (const std::string& code : c.laid) {
+        std::string line(kGridCells, code[1]);
+        line[0] = code[0];
+        expected.push_back(line);
+    }
+    EXPECT_EQ(plan.laid, expected.size());
+    EXPECT_EQ(LayOver(top, 'A', plan, [&](std::size_t i) { return std::string_view(scene.at(i)); }), expected);
 }
 
-TEST(LayOver, makesWholeLinesFromShortOnesAndNothingFromNothing)
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Overlays,
+    ::testing::Values(OverlayCase{"newShorterPlaysOnce", "DE", "BCF", false, 2, {"DB", "EC"}},
+                      OverlayCase{"newShorterLoops", "DE", "BCF", true, 3, {"DB", "EC", "DF"}},
+                      OverlayCase{"newLongerRepeatsTheFramesBeneath", "DEG", "BC", false, 2, {"DB", "EC", "GB"}},
+                      OverlayCase{"newLongerLoopedIsTheSame", "DEG", "BC", true, 2, {"DB", "EC", "GB"}},
+                      OverlayCase{"equal", "DE", "BC", false, 2, {"DB", "EC"}},
+                      OverlayCase{"equalLooped", "DE", "BC", true, 2, {"DB", "EC"}},
+                      OverlayCase{"nothingBeneathGoesAsItIs", "DE", "", false, 0, {"DA", "EA"}},
+                      OverlayCase{"nothingBeneathLooped", "DE", "", true, 0, {"DA", "EA"}},
+                      OverlayCase{"nothingNew", "", "BC", false, 0, {}},
+                      OverlayCase{"nothingNewLooped", "", "BC", true, 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LayOverLine, makesWholeLinesFromShortOnes)
 {
-    // A short scene line is black where it ends; a short top line is clear where it ends.
-    const auto lines = LayOver(Frames("I", 10), 'A', Frames("E", 100));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], std::string(10, 'I') + std::string(90, 'E') + std::string(kGridCells - 100, 'A'));
-    EXPECT_TRUE(LayOver({}, 'A', Frames("B")).empty());
-    EXPECT_TRUE(LayOver(Frames("B"), 'A', {}).empty());
+    // A short line beneath is black where it ends; a short new line is clear where it ends.
+    EXPECT_EQ(LayOverLine(std::string(10, 'I'), 'A', std::string(100, 'E')),
+              std::string(10, 'I') + std::string(90, 'E') + std::string(kGridCells - 100, 'A'));
+    // Only the clear letter lets the frame beneath show.
+    EXPECT_EQ(LayOverLine(std::string(kGridCells, 'A'), 'B', std::string(kGridCells, 'E')),
+              std::string(kGridCells, 'A'));
 }
 } // namespace
 } // namespace nightglow

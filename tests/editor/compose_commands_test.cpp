@@ -246,12 +246,12 @@ TEST_F(ComposeCommands, longImportCanBeCancelledAndChangesNothing)
             cancelled = true;
         }
     });
-    EXPECT_FALSE(ImportInto(form->editing(), path, {}, Placement::append, std::chrono::milliseconds(0)));
+    EXPECT_FALSE(ImportInto(form->editing(), path, {}, {Placement::append}, std::chrono::milliseconds(0)));
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(Lines(), lines);
     EXPECT_EQ(UndoSteps(), steps);
     // Uncancelled, all 6,000 come in.
-    EXPECT_TRUE(ImportInto(form->editing(), path, {}, Placement::append));
+    EXPECT_TRUE(ImportInto(form->editing(), path, {}, {Placement::append}));
     EXPECT_EQ(form->Frames().Count(), 5 + 6000);
 }
 
@@ -280,7 +280,8 @@ TEST_F(ComposeCommands, dialogsOpenWithTheChoicesLastConfirmed)
         ChooseData(*dialog.Background, QChar('E'));
         ChooseData(*dialog.Motion, static_cast<int>(compose::Motion::up));
         dialog.Hold->setValue(3);
-        ChooseData(*dialog.Where, static_cast<int>(Placement::replaceDocument));
+        ChooseData(*dialog.Where, static_cast<int>(Placement::overFromCurrent));
+        dialog.Repeat->setChecked(true);
         dialog.accept();
     });
     form->TextBanner1->trigger();
@@ -302,13 +303,15 @@ TEST_F(ComposeCommands, dialogsOpenWithTheChoicesLastConfirmed)
     EXPECT_EQ(banner.Background->currentData(), QChar('E'));
     EXPECT_EQ(banner.Motion->currentData(), static_cast<int>(compose::Motion::up));
     EXPECT_EQ(banner.Hold->value(), 3);
-    EXPECT_EQ(banner.Place(), Placement::replaceDocument);
+    EXPECT_EQ(banner.Place(), (Placing{Placement::overFromCurrent, true}));
+    EXPECT_TRUE(banner.Repeat->isEnabled());
     EXPECT_FALSE(banner.Frames().empty()) << "the remembered text makes its frames";
     const ImportDialog import(picture, form.get());
     EXPECT_EQ(import.Options().fit, PictureFit::stretch);
     EXPECT_TRUE(import.Options().dither);
     EXPECT_EQ(import.Options().fps, 25);
-    EXPECT_EQ(import.Place(), Placement::insertAfterCurrent);
+    EXPECT_EQ(import.Place(), (Placing{Placement::insertAfterCurrent, false}));
+    EXPECT_FALSE(import.Repeat->isEnabled());
 
     // A cancelled dialog leaves the kept choices alone.
     WhenShown<BannerDialog>([](BannerDialog& dialog) {

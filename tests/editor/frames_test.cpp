@@ -1,7 +1,20 @@
 #include "editor_fixture.h"
+#include "editor/banner_dialog.h"
 #include "editor/edit_commands.h"
+#include "editor/document.h"
+#include "editor/effect_dialog.h"
+#include "editor/history.h"
+#include "editor/import_command.h"
+#include "tests/support/make_gif.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <functional>
 
@@ -204,6 +217,128 @@ TEST_F(EditorTest, newResetsColourAndSwatch)
     EXPECT_EQ(Label(), "1");
     EXPECT_EQ(Picture(), Filled('A'));
 }
+
+// --- The frame limit ----------------------------------------------------------------------------
+
+struct LimitCase {
+    const char* name;
+    int frames;  // in the scene, one letter each ("B", "C" by turns, all "B" when held)
+    bool held;   // one held frame, grouped in the strip
+    int current; // the frame shown, 0 for the last
+    std::function<void(EditorTest&)> command;
+    int after;         // frames afterwards
+    const char* error; // the error box's text, nullptr for none
+    friend void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FrameLimit : public EditorTest, public ::testing::WithParamInterface<LimitCase> {};
+
+// Every command that adds frames counts them before it makes any, and a show past the limit is
+// refused in words naming the command, with nothing changed and no step of undo.
+TEST_P(FrameLimit, commandsThatAddFramesStopAtIt)
+{
+    const LimitCase& c = GetParam();
+    std::vector<std::string> lines;
+    for (int i = 0; i < c.frames; ++i)
+        lines.emplace_back(c.held || i % 2 == 0 ? "B" : "C");
+    OpenScene(WriteScene(QStringLiteral("long.ngq"), lines));
+    ASSERT_EQ(form->Frames().Count(), c.frames);
+    if (c.held) {
+        form->FrameStrip1->trigger();
+        ASSERT_TRUE(form->GroupHeldFrames1->isChecked());
+    }
+    form->editing().document.GoToFrame(c.current > 0 ? c.current : c.frames);
+    const int steps = form->history().Stack().count();
+
+    c.command(*this);
+    EXPECT_EQ(form->Frames().Count(), c.after);
+    if (c.error) {
+        EXPECT_EQ(dialogs.errors, QStringList{QString::fromUtf8(c.error)});
+        EXPECT_EQ(form->history().Stack().count(), steps);
+    } else {
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+        EXPECT_EQ(form->history().Stack().count(), steps + 1);
+    }
+}
+
+std::function<void(EditorTest&)> Run(QAction* TForm1::*action)
+{
+    return [action](EditorTest& t) { (t.form.get()->*action)->trigger(); };
+}
+
+std::function<void(EditorTest&)> PasteTwo()
+{
+    return [](EditorTest& t) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("D\r\nE\r\n"));
+        t.form->PasteFrames1->trigger();
+    };
+}
+
+// Two frames of fire from the Effect dialog, over the frames from the current one on.
+std::function<void(EditorTest&)> EffectOver()
+{
+    return [](EditorTest& t) {
+        WhenShown<EffectDialog>([](EffectDialog& dialog) {
+            dialog.FrameCount->setValue(2);
+            dialog.Where->setCurrentIndex(dialog.Where->findData(static_cast<int>(Placement::overFromCurrent)));
+            dialog.accept();
+        });
+        t.form->Effect1->trigger();
+    };
+}
+
+std::function<void(EditorTest&)> BannerAppended()
+{
+    return [](EditorTest& t) {
+        WhenShown<BannerDialog>([](BannerDialog& dialog) {
+            dialog.Font->setCurrentIndex(dialog.Font->findData(QStringLiteral("small")));
+            dialog.Text->setText(QStringLiteral("HI"));
+            dialog.Hold->setValue(1);
+            dialog.accept();
+        });
+        t.form->TextBanner1->trigger();
+    };
+}
+
+// A picture of two frames, inserted after the current frame.
+std::function<void(EditorTest&)> ImportTwo()
+{
+    return [](EditorTest& t) {
+        const QString path = t.dir.filePath(QStringLiteral("two.gif"));
+        const auto black = [](int, int) { return 0; };
+        ASSERT_TRUE(
+            test_support::WriteGif(path.toStdString(), 82, 40, {0x000000, 0xFF0000}, {{black, 10}, {black, 10}}));
+        t.dialogs.pictureAnswers.push_back(path);
+        WhenShown<ImportDialog>([](ImportDialog& dialog) {
+            dialog.Fps->setValue(10);
+            dialog.Where->setCurrentIndex(dialog.Where->findData(static_cast<int>(Placement::insertAfterCurrent)));
+            dialog.accept();
+        });
+        t.form->Import1->trigger();
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameLimit,
+    ::testing::Values(
+        LimitCase{"duplicateAtTheLimit", 200'000, false, 1, Run(&TForm1::DuplicateFrames1), 200'000,
+                  "The duplicate would make 200001 frames, more than the 200000 allowed."},
+        LimitCase{"duplicateOfAWholeHold", 200'000, true, 1, Run(&TForm1::DuplicateFrames1), 200'000,
+                  "The duplicate would make 400000 frames, more than the 200000 allowed."},
+        LimitCase{"duplicateUpToTheLimit", 199'999, false, 1, Run(&TForm1::DuplicateFrames1), 200'000, nullptr},
+        LimitCase{"insertAtTheLimit", 200'000, false, 7, Run(&TForm1::InsertFrame1), 200'000,
+                  "The insert would make 200001 frames, more than the 200000 allowed."},
+        LimitCase{"pastePastTheLimit", 199'999, false, 1, PasteTwo(), 199'999,
+                  "The paste would make 200001 frames, more than the 200000 allowed."},
+        LimitCase{"pasteUpToTheLimit", 199'998, false, 1, PasteTwo(), 200'000, nullptr},
+        LimitCase{"effectOverTheLastFrame", 200'000, false, 0, EffectOver(), 200'000,
+                  "The effect would make 200001 frames, more than the 200000 allowed."},
+        LimitCase{"effectOverTheLastTwoFrames", 200'000, false, 199'999, EffectOver(), 200'000, nullptr},
+        LimitCase{"bannerAppended", 199'951, false, 1, BannerAppended(), 199'951,
+                  "The text banner would make 200001 frames, more than the 200000 allowed."},
+        LimitCase{"importInserted", 199'999, false, 1, ImportTwo(), 199'999,
+                  "The import would make 200001 frames, more than the 200000 allowed."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace nightglow::editor::testing
