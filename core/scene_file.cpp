@@ -20,11 +20,21 @@ std::string ReadSceneText(const std::string& path)
 
 void WriteSceneText(const std::string& path, std::string_view text)
 {
-    const AtomicWriteResult result = WriteFileAtomically(path, text);
-    if (result.status == AtomicWriteStatus::CannotCreate)
+    ThrowUnlessSaved(path, WriteFileAtomically(path, text));
+}
+
+void ThrowUnlessSaved(const std::string& path, const AtomicWriteResult& result)
+{
+    switch (result.status) {
+    case AtomicWriteStatus::Written:
+        return;
+    case AtomicWriteStatus::CannotCreate:
+        if (result.untrustedLink)
+            throw Error("Cannot create file " + path + ": it is another user's link in a folder others can write");
         throw Error("Cannot create file " + path);
-    if (result.status == AtomicWriteStatus::WriteError)
+    case AtomicWriteStatus::WriteError:
         throw Error("Stream write error");
+    }
 }
 
 } // namespace nightglow

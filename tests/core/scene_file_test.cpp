@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <csignal>
+#include <pwd.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -146,6 +147,26 @@ TEST_F(SceneFile, saveWhereNoFileCanBeCreatedFails)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
     ExpectError([&] { ListOf({"A"}).SaveToFile(fifo); }, "Cannot create file " + fifo);
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// A scene swapped for another user's link is refused in words, and the file it points at kept.
+TEST_F(SceneFile, saveThroughAnotherUsersLinkSaysWhyItIsRefused)
+{
+    const passwd* nobody = NobodyWhenRoot();
+    if (!nobody)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    const fs::path team = dir_ / "team";
+    ASSERT_EQ(::mkdir(team.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(team.c_str(), 02770), 0);
+    const std::string victim = Path("private.ngq");
+    WriteBytes(victim, "precious\r\n");
+    const std::string link = (team / "show.ngq").string();
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(::lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    ExpectError([&] { ListOf({"A"}).SaveToFile(link); },
+                "Cannot create file " + link + ": it is another user's link in a folder others can write");
+    EXPECT_EQ(ReadBytes(victim), "precious\r\n");
 }
 
 // A lock held by another process, taken with the real flock(1): `user` is empty for this

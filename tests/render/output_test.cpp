@@ -123,7 +123,8 @@ TEST_F(Output, shouldRefuseALinkPlantedByAnotherUserInASharedStickyFolder)
 
     const RunResult run = RunRender({scene, "-o", link});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "nightglow-render: Cannot create file " + link + ".\n");
+    EXPECT_EQ(run.err, "nightglow-render: Cannot create file " + link
+                           + ": it is another user's link in a folder others can write.\n");
     EXPECT_EQ(Content(victim), "precious\r\n");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::directory_iterator(shared)->path().filename(), "show.gif");
