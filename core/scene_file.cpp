@@ -4,6 +4,8 @@
 #include "core/error.h"
 #include "core/files.h"
 
+#include <cstring>
+
 namespace nightglow {
 
 // No lock is taken, for reading or for writing. Every save replaces the file whole (see
@@ -33,7 +35,9 @@ void ThrowUnlessSaved(const std::string& path, const AtomicWriteResult& result)
             throw Error("Cannot create file " + path + ": it is another user's link in a folder others can write");
         throw Error("Cannot create file " + path);
     case AtomicWriteStatus::WriteError:
-        throw Error("Stream write error");
+        // Which file and why: a full disk, a quota or a size limit each want another remedy.
+        throw Error("Stream write error on " + path
+                    + (result.error ? ": " + std::string(std::strerror(result.error)) : ""));
     }
 }
 

@@ -162,7 +162,7 @@ TEST_F(Output, shouldReportAFileSizeLimitAndLeaveNothing)
     ::setrlimit(RLIMIT_FSIZE, &old);
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "nightglow-render: Stream write error.\n");
+    EXPECT_EQ(run.err, "nightglow-render: Stream write error on " + Path("show.gif") + ": File too large.\n");
     EXPECT_EQ(Content(Path("show.gif")), "old\r\n");
     EXPECT_EQ(Files(), before);
 }
