@@ -28,12 +28,14 @@ std::string_view SchemeName(Protocol protocol)
     return {};
 }
 
-// A whole decimal number in [low, high], or nothing.
+// A whole decimal number of digits alone in [low, high], or nothing: "-0" is no address.
 std::optional<int> Number(std::string_view text, int low, int high)
 {
     int value = 0;
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return std::nullopt;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
         return std::nullopt;
     return value;
 }
