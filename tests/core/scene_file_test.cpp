@@ -3,6 +3,7 @@
 #include "core/frame_list.h"
 #include "core/scene_file.h"
 #include "tests/support/expect_error.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,7 @@ public:
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            test_support::DefaultSignals::InForkedChild();
             ::setpgid(0, 0);
             ::dup2(out[1], STDOUT_FILENO);
             ::close(out[0]);

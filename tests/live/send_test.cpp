@@ -18,9 +18,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -164,21 +162,14 @@ TEST_F(SendProgram, sigtermTurnsTheMatrixBlackAndHandsWledBack)
     Listener matrix;
     const std::string scene = Scene({Filled('B')});
     const std::string url = Url("wled", matrix.port());
-    std::vector<const char*> argv{NIGHTGLOW_SEND_PROGRAM, scene.c_str(), "--to", url.c_str(), "--loop", nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(::posix_spawn(&pid, NIGHTGLOW_SEND_PROGRAM, nullptr, nullptr, const_cast<char**>(argv.data()), environ),
-              0);
+    nightglow::test_support::ChildProgram send({NIGHTGLOW_SEND_PROGRAM, scene, "--to", url, "--loop"});
     // Playing: white frames, two packets each.
     for (int i = 0; i < 4; ++i) {
         const auto packet = matrix.Next();
         ASSERT_TRUE(packet) << "no packet " << i;
         ASSERT_EQ((*packet)[4], 128);
     }
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(send.Stop(SIGTERM), 0);
 
     std::vector<Bytes> packets = matrix.All();
     ASSERT_GE(packets.size(), 3u);

@@ -3,6 +3,7 @@
 #include "core/colors.h"
 #include "render/frame_painter.h"
 #include "tests/support/random_frames.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& in
 // Runs the real nightglow-render with these arguments.
 RunResult RunRender(const std::vector<std::string>& args, const std::string& input = "/dev/null");
 // Starts it without waiting; standard output and error go to /dev/null.
-int StartRender(const std::vector<std::string>& args);
+test_support::ChildProgram StartRender(const std::vector<std::string>& args);
 
 using nightglow::test_support::RandomLine;
 
