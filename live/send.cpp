@@ -121,7 +121,7 @@ int Send(const SendOptions& options, const FrameList& frames)
     LightsLink link(options.target, lights.Lights(), options.timeout);
     StopSignals stop;
     FrameTimer timer;
-    const std::chrono::microseconds interval(1'000'000 / options.fps);
+    const std::chrono::microseconds interval = FrameInterval(options.fps);
     int stoppedBy = 0;
     timer.Start();
     for (int k = 0; k < count;) {
@@ -143,6 +143,11 @@ int Send(const SendOptions& options, const FrameList& frames)
         return kStatusSignalled + stoppedBy;
     }
     return link.Failed() ? kStatusFailed : kStatusDone;
+}
+
+std::chrono::microseconds FrameInterval(int fps)
+{
+    return std::chrono::microseconds(1'000'000 / fps);
 }
 
 int SendMain(int argc, char** argv)

@@ -3,6 +3,8 @@
 #include "core/frame_list.h"
 #include "live/send_options.h"
 
+#include <chrono>
+
 namespace nightglow::live {
 
 // nightglow-send: parses the command line, reads the scene, plays it to the lights.
@@ -16,5 +18,8 @@ inline constexpr int kStatusSignalled = 128;
 // black first. With --dry-run it prints each frame's packets at once instead. Returns the exit
 // status: kStatusSignalled + the signal when one ended the show.
 int Send(const SendOptions& options, const FrameList& frames);
+
+// The time from one frame to the next at `fps` frames a second.
+std::chrono::microseconds FrameInterval(int fps);
 
 } // namespace nightglow::live

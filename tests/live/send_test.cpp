@@ -1,8 +1,9 @@
 // The real nightglow-send against small UDP listeners on 127.0.0.1: what arrives, in what
-// order, with which sequence numbers; the end of a show on a signal; a port
+// order, with which sequence numbers, at what pace; the end of a show on a signal; a port
 // nobody listens on; and its command line.
 #include "core/colors.h"
 #include "core/grid.h"
+#include "live/send.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/udp_listener.h"
@@ -223,6 +224,16 @@ TEST_F(SendProgram, aSignalIgnoredAtTheStartDoesNotEndTheShow)
         ASSERT_NE(packet->back(), 0) << "the lights were turned off";
     }
     EXPECT_EQ(send.Stop(SIGTERM), 128 + SIGTERM);
+}
+
+// One frame every 1/fps of a second: the pace --fps asks for.
+TEST(SendPace, framesFollowEachOtherAtOneOverTheFrameRate)
+{
+    using namespace std::chrono_literals;
+    EXPECT_EQ(nightglow::live::FrameInterval(100), 10ms);
+    EXPECT_EQ(nightglow::live::FrameInterval(50), 20ms);
+    EXPECT_EQ(nightglow::live::FrameInterval(10), 100ms);
+    EXPECT_EQ(nightglow::live::FrameInterval(1), 1s);
 }
 
 TEST_F(SendProgram, aRefusedPortIsReportedOnceNotForEveryFrame)
