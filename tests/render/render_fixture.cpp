@@ -119,6 +119,10 @@ Gif ReadGifFrames(const std::string& path, const std::function<void(const GifFra
     result.height = gif->SHeight;
     result.colorResolution = gif->SColorMap ? gif->SColorMap->BitsPerPixel : 0;
     result.colorTableSize = gif->SColorMap ? gif->SColorMap->ColorCount : 0;
+    for (int i = 0; i < result.colorTableSize; ++i) {
+        const GifColorType& c = gif->SColorMap->Colors[i];
+        result.palette.push_back(static_cast<TColor>(c.Red | c.Green << 8 | c.Blue << 16));
+    }
 
     auto findLoop = [&result](int count, const ExtensionBlock* blocks) {
         for (int i = 0; i + 1 < count; ++i)

@@ -67,6 +67,7 @@ struct Gif {
     int height = 0;
     int colorTableSize = 0;
     int colorResolution = 0; // bits per pixel of the global table
+    std::vector<TColor> palette; // the global table's colours, in index order
     bool hasLocalTables = false;
     int loop = -1; // the NETSCAPE2.0 count; -1 when the extension is missing
     std::vector<GifFrame> frames;
