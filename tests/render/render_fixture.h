@@ -42,7 +42,8 @@ struct RunResult {
 RunResult RunProgram(const std::vector<std::string>& argv, const std::string& input = "/dev/null");
 // Runs the real nightglow-render with these arguments.
 RunResult RunRender(const std::vector<std::string>& args, const std::string& input = "/dev/null");
-// Starts it without waiting; standard output and error go to /dev/null.
+// Starts it without waiting; standard output and error go to /dev/null. Still running when
+// the result goes, it is killed and reaped.
 test_support::ChildProgram StartRender(const std::vector<std::string>& args);
 
 using nightglow::test_support::RandomLine;
