@@ -127,11 +127,15 @@ std::string ReadLink(const std::string& path)
 }
 
 // Follows the symbolic links that `path` itself names (the folders on the way are the
-// kernel's to check when they are opened). A link in a sticky world-writable folder is
-// followed only when the caller or the folder's owner owns it, so that a link planted in
-// /tmp cannot steer a save onto another file.
-bool ResolveLinks(std::string& path, int& error)
+// kernel's to check when they are opened). Anyone who may change a folder's entries can swap
+// a scene there for a link to a private file of whoever saves it, so another user's link is
+// followed only in a folder that no one but the caller and root may change. This is stricter
+// than the kernel's protected-symlinks rule, which trusts the owner of a sticky folder: in a
+// team folder that owner is one more member, and in any folder others can write the sticky
+// bit does not stop its owner from planting a link.
+bool ResolveLinks(std::string& path, AtomicWriteResult& refusal)
 {
+    const uid_t me = ::geteuid();
     for (int hops = 0; hops < 40; ++hops) {
         struct stat link {};
         if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
@@ -139,22 +143,24 @@ bool ResolveLinks(std::string& path, int& error)
         const std::string folder = ContainingFolder(path);
         struct stat dir {};
         if (::stat(folder.c_str(), &dir) != 0) {
-            error = errno;
+            refusal = CannotCreate(errno);
             return false;
         }
-        const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
-        if (shared && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid) {
-            error = EACCES;
+        const bool trustedLink = link.st_uid == me || link.st_uid == 0;
+        const bool othersMayChange = (dir.st_mode & (S_IWGRP | S_IWOTH)) || (dir.st_uid != me && dir.st_uid != 0);
+        if (!trustedLink && othersMayChange) {
+            refusal = CannotCreate(EACCES);
+            refusal.untrustedLink = true;
             return false;
         }
         const std::string to = ReadLink(path);
         if (to.empty()) {
-            error = errno ? errno : ENOENT;
+            refusal = CannotCreate(errno ? errno : ENOENT);
             return false;
         }
         path = to[0] == '/' ? to : folder + "/" + to;
     }
-    error = ELOOP;
+    refusal = CannotCreate(ELOOP);
     return false;
 }
 
@@ -195,11 +201,8 @@ AtomicFileWriter::~AtomicFileWriter()
 void AtomicFileWriter::Open(const std::string& path)
 {
     std::string target = path;
-    int error = 0;
-    if (!ResolveLinks(target, error)) {
-        state_ = CannotCreate(error);
+    if (!ResolveLinks(target, state_))
         return;
-    }
     name_ = NameOf(target);
     if (name_.empty() || name_ == "." || name_ == "..") {
         state_ = CannotCreate(EISDIR);

@@ -46,6 +46,8 @@ enum class AtomicWriteStatus {
 struct AtomicWriteResult {
     AtomicWriteStatus status = AtomicWriteStatus::Written;
     int error = 0; // errno of the step that failed, 0 when written
+    // CannotCreate: the path is a link that another user could have pointed at any file.
+    bool untrustedLink = false;
 
     explicit operator bool() const { return status == AtomicWriteStatus::Written; }
 };
@@ -62,9 +64,10 @@ struct AtomicWriteResult {
 // no new entry while the file itself is writable) the bytes are written in place instead,
 // and a failed in-place write puts the old bytes back before it reports the error.
 //
-// A symbolic link at the path is followed only where the kernel's protected-symlinks rule
-// would let an open follow it: not when it sits in a sticky world-writable folder and is
-// owned by neither the caller nor that folder's owner.
+// A symbolic link at the path is followed only where no other user could have pointed it
+// somewhere: when the caller or root owns it, or when its folder's entries may be changed by
+// no one but the caller and root. Another user's link in a folder others can write (group-
+// or world-writable, sticky or not, or another user's own) is refused as an untrusted link.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::string& path, const AtomicWriteOptions& options = {});

@@ -12,8 +12,8 @@ namespace {
 
 CellPos WithinReach(CellPos p)
 {
-    return {std::clamp(p.column, -kShapeReach, kGridColumns - 1 + kShapeReach),
-            std::clamp(p.row, -kShapeReach, kGridRows - 1 + kShapeReach)};
+    return {std::clamp(p.column, -kCellReach, kGridColumns - 1 + kCellReach),
+            std::clamp(p.row, -kCellReach, kGridRows - 1 + kCellReach)};
 }
 
 // Rounds n / d (d > 0) to the nearest whole number, halves upwards.
@@ -223,7 +223,7 @@ std::optional<CellPatch<char>> ReadCellsText(std::string_view text)
     if (!TakeNumber(heading, patch.origin.column, ',') || !TakeNumber(heading, patch.origin.row, '\0'))
         return std::nullopt;
     if (patch.width < 1 || patch.width > kGridColumns || patch.height < 1 || patch.height > kGridRows
-        || lines.size() != static_cast<std::size_t>(patch.height) + 1)
+        || lines.size() != static_cast<std::size_t>(patch.height) + 1 || WithinReach(patch.origin) != patch.origin)
         return std::nullopt;
     patch.cells.resize(static_cast<std::size_t>(patch.width * patch.height));
     for (int r = 0; r < patch.height; ++r) {

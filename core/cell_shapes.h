@@ -31,12 +31,16 @@ constexpr bool OnGrid(CellPos at)
 
 enum class CellShape { Line, Rectangle, FilledRectangle, Ellipse, FilledEllipse };
 
+// How far past the grid's edges a point of a shape or the top-left cell of a floating selection
+// may lie: farther than any pointer or key press goes, and near enough that no sum of positions
+// and sizes overflows.
+inline constexpr int kCellReach = 1 << 16;
+
 // The cells of a shape drawn from `from` to `to`: a line's two ends, or two opposite corners of
 // the box a rectangle or ellipse fills out. Only cells on the grid, each once, in cell order.
 // A line walks from end to end with no gaps, each step to one of the eight neighbours, and gives
 // the same cells both ways; an ellipse's ring has no gaps either. Points further than
-// kShapeReach cells outside the grid are pulled in to that distance, which no pointer reaches.
-inline constexpr int kShapeReach = 1 << 16;
+// kCellReach cells outside the grid are pulled in to that distance.
 std::vector<CellPos> ShapeCells(CellShape shape, CellPos from, CellPos to);
 
 template <typename T>
@@ -170,10 +174,15 @@ public:
     const CellPatch<T>& Cells() const { return cells_; }
     CellRect Rect() const { return {cells_.origin.column, cells_.origin.row, cells_.width, cells_.height}; }
 
+    // Stops as far off the grid as kCellReach, whatever the move asks.
     void Move(int dx, int dy)
     {
-        cells_.origin.column += dx;
-        cells_.origin.row += dy;
+        const auto step = [](int from, int by, int last) {
+            return static_cast<int>(std::clamp<long long>(static_cast<long long>(from) + by, -kCellReach,
+                                                          static_cast<long long>(last) + kCellReach));
+        };
+        cells_.origin.column = step(cells_.origin.column, dx, kGridColumns - 1);
+        cells_.origin.row = step(cells_.origin.row, dy, kGridRows - 1);
     }
     // Every cell it holds becomes `blank`.
     void Clear(const T& blank) { std::fill(cells_.cells.begin(), cells_.cells.end(), blank); }
@@ -201,7 +210,8 @@ private:
 std::string CellsText(const CellPatch<char>& patch);
 
 // Reads such text back (the last newline may be missing, and lines may end in "\r\n");
-// anything else, or a size larger than the grid, gives nothing.
+// anything else, a size larger than the grid, or an origin farther off the grid than
+// kCellReach (where no selection floats), gives nothing.
 std::optional<CellPatch<char>> ReadCellsText(std::string_view text);
 
 } // namespace nightglow

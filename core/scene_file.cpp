@@ -4,6 +4,8 @@
 #include "core/error.h"
 #include "core/files.h"
 
+#include <cstring>
+
 namespace nightglow {
 
 // No lock is taken, for reading or for writing. Every save replaces the file whole (see
@@ -20,11 +22,23 @@ std::string ReadSceneText(const std::string& path)
 
 void WriteSceneText(const std::string& path, std::string_view text)
 {
-    const AtomicWriteResult result = WriteFileAtomically(path, text);
-    if (result.status == AtomicWriteStatus::CannotCreate)
+    ThrowUnlessSaved(path, WriteFileAtomically(path, text));
+}
+
+void ThrowUnlessSaved(const std::string& path, const AtomicWriteResult& result)
+{
+    switch (result.status) {
+    case AtomicWriteStatus::Written:
+        return;
+    case AtomicWriteStatus::CannotCreate:
+        if (result.untrustedLink)
+            throw Error("Cannot create file " + path + ": it is another user's link in a folder others can write");
         throw Error("Cannot create file " + path);
-    if (result.status == AtomicWriteStatus::WriteError)
-        throw Error("Stream write error");
+    case AtomicWriteStatus::WriteError:
+        // Which file and why: a full disk, a quota or a size limit each want another remedy.
+        throw Error("Stream write error on " + path
+                    + (result.error ? ": " + std::string(std::strerror(result.error)) : ""));
+    }
 }
 
 } // namespace nightglow

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/atomic_file.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -12,8 +14,13 @@ namespace nightglow {
 std::string ReadSceneText(const std::string& path);
 
 // Puts `text` at `path` with the core's atomic writer: the old file stays whole until the new
-// one is complete. "Cannot create file %s", "Stream write error".
+// one is complete. Fails as ThrowUnlessSaved words it.
 void WriteSceneText(const std::string& path, std::string_view text);
+
+// A save's failure in the words every program shows: "Cannot create file %s" (with the reason
+// where another user's link was refused), "Stream write error on %s: " and the cause. Nothing
+// when it was written.
+void ThrowUnlessSaved(const std::string& path, const AtomicWriteResult& result);
 
 // A text that holds no NUL split into lines: CR, LF or CR LF end a line. Calls
 // `line(offset, size)` for each line in order.

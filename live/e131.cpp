@@ -34,13 +34,26 @@ void PutRootLayer(std::span<std::uint8_t> packet, std::uint32_t vector, const Ci
     std::memcpy(&packet[22], cid.data(), cid.size());
 }
 
+// How much of the source name fits the field before its NUL: cut before a UTF-8 character
+// that does not fit whole (at most three bytes back), so that no receiver shows half of one.
+std::size_t NameBytes(const std::string& name)
+{
+    if (name.size() < kSourceNameSize)
+        return name.size();
+    std::size_t size = kSourceNameSize - 1;
+    const auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80; };
+    while (size > kSourceNameSize - 4 && continues(size))
+        --size;
+    return size;
+}
+
 } // namespace
 
 void BuildFrame(std::span<const std::uint8_t> rgb, const Config& config, Sequences& sequences, Packets& out)
 {
     const std::size_t universes = UniverseCount(rgb.size() / 3);
     sequences.data.resize(universes);
-    const std::size_t nameSize = std::min(config.source.name.size(), kSourceNameSize - 1);
+    const std::size_t nameSize = NameBytes(config.source.name);
     for (std::size_t u = 0; u < universes; ++u) {
         const std::size_t first = u * kLightsPerUniverse * 3;
         const std::size_t slots = std::min(kLightsPerUniverse * 3, rgb.size() - first);

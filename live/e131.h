@@ -27,7 +27,7 @@ using Cid = std::array<std::uint8_t, 16>;
 
 struct Source {
     Cid cid{};
-    std::string name; // cut to 63 bytes
+    std::string name; // UTF-8, cut to 63 bytes between characters
 };
 
 struct Config {

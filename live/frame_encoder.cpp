@@ -7,11 +7,12 @@ namespace nightglow::live {
 FrameEncoder::FrameEncoder(const Target& target, int lights, const e131::Source& source, std::uint8_t wledTimeout)
     : protocol_(target.protocol), portAddress_(target.universe), wledTimeout_(wledTimeout)
 {
+    // Whatever a program checked before, no packet goes to a universe the protocol lacks.
+    CheckTargetFits(target, lights);
     if (protocol_ == Protocol::e131) {
         e131_.source = source;
         e131_.universe = target.universe;
-        e131_.syncUniverse
-            = static_cast<std::uint16_t>(target.universe + e131::UniverseCount(static_cast<std::size_t>(lights)));
+        e131_.syncUniverse = static_cast<std::uint16_t>(target.universe + UniversesFilled(target, lights));
     }
 }
 

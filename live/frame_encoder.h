@@ -16,7 +16,8 @@ namespace nightglow::live {
 // each frame's light bytes into the packets to send.
 class FrameEncoder {
 public:
-    // `lights` fixes E1.31's sync universe, the first after the lights' universes.
+    // `lights` fixes E1.31's sync universe, the first after the lights' universes. Throws
+    // nightglow::Error when the lights need universes the protocol does not have.
     FrameEncoder(const Target& target, int lights, const e131::Source& source = {},
                  std::uint8_t wledTimeout = wled::kDefaultTimeout);
 

@@ -17,7 +17,8 @@ namespace nightglow::live {
 // frame, and the show goes on: the receiver may come back.
 class LightsLink {
 public:
-    // Resolves the host, once; throws nightglow::Error when it cannot. An E1.31 target sends as
+    // Resolves the host, once; throws nightglow::Error when it cannot, or when the lights need
+    // universes the target's protocol does not have (CheckTargetFits). An E1.31 target sends as
     // the user's own source.
     LightsLink(const Target& target, int lights, std::uint8_t wledTimeout = wled::kDefaultTimeout);
 

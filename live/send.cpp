@@ -9,6 +9,7 @@
 #include "live/source_identity.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -21,15 +22,22 @@ namespace nightglow::live {
 
 namespace {
 
-// SIGINT and SIGTERM as a descriptor to poll beside the timer; blocked while it lives, so
-// the show decides when to end.
+// The signals that end a show: Ctrl+C, kill, and the terminal closing.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The stop signals as a descriptor to poll beside the timer; blocked while it lives, so the
+// show decides when to end. A signal ignored when the program started (nohup) stays ignored.
 class StopSignals {
 public:
     StopSignals()
     {
         sigemptyset(&set_);
-        sigaddset(&set_, SIGINT);
-        sigaddset(&set_, SIGTERM);
+        for (const int signal : kStopSignals) {
+            struct sigaction now {};
+            if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+                continue; // blocked, it would be queued and read all the same
+            sigaddset(&set_, signal);
+        }
         ::sigprocmask(SIG_BLOCK, &set_, &before_);
         fd_ = ::signalfd(-1, &set_, SFD_NONBLOCK | SFD_CLOEXEC);
         if (fd_ < 0)
@@ -43,11 +51,12 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
     int fd() const { return fd_; }
-    // Takes a signal that came, so that it is not delivered once the mask is restored.
-    bool Take()
+    // Takes a signal that came, so that it is not delivered once the mask is restored, and
+    // gives its number; 0 when none came.
+    int Take()
     {
         signalfd_siginfo info{};
-        return ::read(fd_, &info, sizeof info) == sizeof info;
+        return ::read(fd_, &info, sizeof info) == sizeof info ? static_cast<int>(info.ssi_signo) : 0;
     }
 
 private:
@@ -112,17 +121,15 @@ int Send(const SendOptions& options, const FrameList& frames)
     LightsLink link(options.target, lights.Lights(), options.timeout);
     StopSignals stop;
     FrameTimer timer;
-    const std::chrono::microseconds interval(1'000'000 / options.fps);
-    bool stopped = false;
+    const std::chrono::microseconds interval = FrameInterval(options.fps);
+    int stoppedBy = 0;
     timer.Start();
     for (int k = 0; k < count;) {
         pollfd watched[2] = {{timer.fd(), POLLIN, 0}, {stop.fd(), POLLIN, 0}};
         if (::poll(watched, 2, -1) < 0 && errno != EINTR)
             throw Error("Cannot wait for the next frame");
-        if ((watched[1].revents & POLLIN) && stop.Take()) {
-            stopped = true;
+        if ((watched[1].revents & POLLIN) && (stoppedBy = stop.Take()) != 0)
             break;
-        }
         if (!timer.Expired())
             continue;
         if (const std::string error = link.Send(frameAt(k)); !error.empty())
@@ -131,15 +138,22 @@ int Send(const SendOptions& options, const FrameList& frames)
             k = 0;
         timer.After(interval);
     }
-    if (stopped)
+    if (stoppedBy) {
         link.End(lights.Black());
+        return kStatusSignalled + stoppedBy;
+    }
     return link.Failed() ? kStatusFailed : kStatusDone;
+}
+
+std::chrono::microseconds FrameInterval(int fps)
+{
+    return std::chrono::microseconds(1'000'000 / fps);
 }
 
 int SendMain(int argc, char** argv)
 {
     const ProgramTexts program{kSendProgramName, NIGHTGLOW_VERSION, SendUsageText(), SendHelpText};
-    return RunProgram(program, argc, argv, ParseSendOptions, [](const SendOptions& options) {
+    const int status = RunProgram(program, argc, argv, ParseSendOptions, [](const SendOptions& options) {
         FrameList frames;
         if (!options.testPattern) {
             frames = ReadScene(options.scene);
@@ -150,6 +164,15 @@ int SendMain(int argc, char** argv)
         }
         return Send(options, frames);
     });
+    // A show cut short ends by its signal once the lights are black, so that a shell running
+    // it in a script stops too rather than going on to the next command.
+    for (const int signal : kStopSignals)
+        if (status == kStatusSignalled + signal) {
+            std::fflush(nullptr);
+            std::signal(signal, SIG_DFL);
+            std::raise(signal);
+        }
+    return status;
 }
 
 } // namespace nightglow::live

@@ -173,9 +173,11 @@ std::string SendHelpText()
            "  -h, --help          show this help and exit\n"
            "      --version       show the version and exit\n"
            "\n"
-           "SIGINT or SIGTERM turns the lights black (and hands a WLED matrix back) and ends.\n"
+           "SIGINT, SIGTERM or SIGHUP (its terminal closing) turns the lights black (and hands\n"
+           "a WLED matrix back) and ends the show.\n"
            "Exit status: 0 done, 1 the scene cannot be read or is empty, the host cannot be\n"
-           "found, or packets could not be delivered, 2 a bad option or range.\n";
+           "found, or packets could not be delivered, 2 a bad option or range; 130, 143 or 129\n"
+           "(128 + the signal) when SIGINT, SIGTERM or SIGHUP ended the show.\n";
 }
 
 } // namespace nightglow::live

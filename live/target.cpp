@@ -28,12 +28,14 @@ std::string_view SchemeName(Protocol protocol)
     return {};
 }
 
-// A whole decimal number in [low, high], or nothing.
+// A whole decimal number of digits alone in [low, high], or nothing: "-0" is no address.
 std::optional<int> Number(std::string_view text, int low, int high)
 {
     int value = 0;
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return std::nullopt;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
         return std::nullopt;
     return value;
 }
@@ -147,23 +149,38 @@ Target ParseTarget(std::string_view url)
     return target;
 }
 
-void CheckTargetFits(const Target& target, int lights)
+std::size_t UniversesFilled(const Target& target, int lights)
 {
     const auto count = static_cast<std::size_t>(lights);
     switch (target.protocol) {
     case Protocol::e131:
+        return e131::UniverseCount(count);
+    case Protocol::artnet:
+        return artnet::UniverseCount(count);
+    case Protocol::ddp:
+    case Protocol::wled:
+        break;
+    }
+    return 0;
+}
+
+void CheckTargetFits(const Target& target, int lights)
+{
+    const std::size_t filled = UniversesFilled(target, lights);
+    switch (target.protocol) {
+    case Protocol::e131:
         // The universes, then the sync universe right after them.
-        if (target.universe + e131::UniverseCount(count) > e131::kMaxUniverse)
+        if (target.universe + filled > e131::kMaxUniverse)
             throw Error("The lights need universes " + std::to_string(target.universe) + " to "
-                        + std::to_string(target.universe + e131::UniverseCount(count) - 1)
+                        + std::to_string(target.universe + filled - 1)
                         + " and one more for synchronisation; the last universe is 63999");
         break;
     case Protocol::artnet:
-        if (target.universe + artnet::UniverseCount(count) - 1 > artnet::kMaxPortAddress)
+        if (target.universe + filled - 1 > artnet::kMaxPortAddress)
             throw Error("The lights need more universes than Art-Net has after the first one given");
         break;
     case Protocol::wled:
-        if (count > wled::kMaxStartIndex + 1)
+        if (static_cast<std::size_t>(lights) > wled::kMaxStartIndex + 1)
             throw Error("WLED takes at most 65536 lights");
         break;
     case Protocol::ddp:

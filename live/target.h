@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,8 +28,14 @@ struct Target {
 // Throws nightglow::Error naming what is wrong with the URL.
 Target ParseTarget(std::string_view url);
 
-// Throws nightglow::Error when a frame of `lights` lights needs a universe (or, for E1.31,
-// a sync universe after them) past the protocol's last, or a WLED start index past 65535.
+// The universes a frame of `lights` lights fills from the target's first on (E1.31's sync
+// universe not counted); 0 for protocols without universes. How lights fill universes is
+// known here alone, for the range check and the packets alike.
+std::size_t UniversesFilled(const Target& target, int lights);
+
+// The one range check of every program that sends to a target: throws nightglow::Error when a
+// frame of `lights` lights needs a universe (or, for E1.31, a sync universe after them) past
+// the protocol's last, or a WLED start index past 65535.
 void CheckTargetFits(const Target& target, int lights);
 
 std::uint16_t DefaultPort(Protocol protocol);

@@ -1,6 +1,6 @@
 #include "render/output_file.h"
 
-#include "core/error.h"
+#include "core/scene_file.h"
 
 namespace nightglow::render {
 
@@ -22,14 +22,7 @@ void OutputFile::Commit()
 
 void OutputFile::Check(const AtomicWriteResult& result) const
 {
-    switch (result.status) {
-    case AtomicWriteStatus::Written:
-        return;
-    case AtomicWriteStatus::CannotCreate:
-        throw Error("Cannot create file " + path_);
-    case AtomicWriteStatus::WriteError:
-        throw Error("Stream write error");
-    }
+    ThrowUnlessSaved(path_, result);
 }
 
 } // namespace nightglow::render

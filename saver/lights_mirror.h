@@ -25,12 +25,15 @@ public:
     // The frame line the window was just given, as the saver draws it.
     void Show(std::string_view line);
 
+    // How many lights the mirror sends: nightglow-send's default matrix.
+    static int Lights() { return live::WiringLayout{}.Lights(); }
+
 private:
     void Tell(const std::string& problem);
 
     std::string program_;
     std::string told_; // the last problem told: a receiver that comes and goes is told of once
-    live::FrameLights lights_;
+    live::FrameLights lights_{live::WiringLayout{}};
     std::unique_ptr<live::LightsLink> link_; // none when the host could not be found
 };
 

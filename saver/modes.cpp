@@ -1,6 +1,7 @@
 #include "saver/modes.h"
 
 #include "core/error.h"
+#include "saver/lights_mirror.h"
 
 #include <charconv>
 #include <limits>
@@ -107,7 +108,9 @@ LentOptions ParseLentOptions(int argc, const char* const* argv, const char* lend
                 bad("--speed takes a whole number: " + std::string(value));
         } else if (word == "--send") {
             try {
-                options.send = live::ParseTarget(value);
+                const live::Target target = live::ParseTarget(value);
+                live::CheckTargetFits(target, LightsMirror::Lights());
+                options.send = target;
             } catch (const Error& e) {
                 bad(e.what());
             }

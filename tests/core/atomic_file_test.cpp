@@ -158,7 +158,10 @@ TEST_F(AtomicFile, killedSaveLeavesTheOldOrTheNewSceneAndNothingElse)
     RecordProperty("got_new", gotNew);
 }
 
-TEST_F(AtomicFile, linkInASharedStickyFolderIsFollowedOnlyWhereTheKernelWouldFollowIt)
+// Whoever may change a folder's entries may swap a scene there for a link to any file of the
+// user who saves it; such a link is refused, while links that only the user or root could
+// have made are followed.
+TEST_F(AtomicFile, linkIsFollowedOnlyWhereNoOtherUserCouldHavePointedIt)
 {
     const passwd* nobody = NobodyWhenRoot();
     if (!nobody)
@@ -172,20 +175,23 @@ TEST_F(AtomicFile, linkInASharedStickyFolderIsFollowedOnlyWhereTheKernelWouldFol
     };
     const Case cases[] = {
         {"planted by another user in a shared sticky folder", 01777, false, true, false},
-        {"the saver's own link there", 01777, false, false, true},
-        {"the saver's own link in another user's sticky folder", 01777, true, false, true},
-        {"the folder owner's link", 01777, true, true, true},
-        {"another user's link in a folder that is not sticky", 0777, false, true, true},
+        {"another user's link in a world-writable folder", 0777, false, true, false},
+        {"another user's link in a team folder", 02770, false, true, false},
+        {"the link of the sticky folder's owner, one more user", 01777, true, true, false},
+        {"another user's link in that user's own folder", 0755, true, true, false},
+        {"the saver's own link in a shared sticky folder", 01777, false, false, true},
+        {"the saver's own link in another user's team folder", 02770, true, false, true},
+        {"another user's link in a folder only root may change", 0755, false, true, true},
     };
     int row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = dir_ / ("shared" + std::to_string(++row));
         ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
         if (c.folderOfNobody) {
             ASSERT_EQ(::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
         }
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
         const std::string victim = Path("victim" + std::to_string(row));
         WriteBytes(victim, "precious\r\n");
         const std::string link = (folder / "scene.ngq").string();
@@ -194,15 +200,19 @@ TEST_F(AtomicFile, linkInASharedStickyFolderIsFollowedOnlyWhereTheKernelWouldFol
             ASSERT_EQ(::lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
         }
 
+        const AtomicWriteResult result = WriteFileAtomically(link, "new\r\n");
         if (c.followed) {
-            EXPECT_TRUE(WriteFileAtomically(link, "new\r\n"));
+            EXPECT_TRUE(result);
             EXPECT_EQ(ReadBytes(victim), "new\r\n");
         } else {
-            EXPECT_EQ(WriteFileAtomically(link, "new\r\n").status, AtomicWriteStatus::CannotCreate);
+            EXPECT_EQ(result.status, AtomicWriteStatus::CannotCreate);
+            EXPECT_TRUE(result.untrustedLink);
             EXPECT_EQ(ReadBytes(victim), "precious\r\n");
         }
         EXPECT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(Entries(folder), Names{"scene.ngq"});
+        // Save As to a new name in the same folder still works.
+        EXPECT_TRUE(WriteFileAtomically((folder / "new.ngq").string(), "new\r\n"));
     }
 }
 

@@ -334,6 +334,30 @@ TEST(FloatingSelection, commitClipsAndCancelRestores)
     EXPECT_EQ(picture, start);
 }
 
+// Moves stop where a selection is as far off the grid as one may float, whatever they ask;
+// from there it still comes back whole.
+TEST(FloatingSelection, movesStopAtTheReachAndComeBackWhole)
+{
+    const std::string start = Busy();
+    CellPatch<char> patch = CopyCells(std::span<const char>(start), {7, 2, 3, 3}, 'A');
+    patch.origin = {kGridColumns - 1 + kCellReach - 2, 5};
+    FloatingSelection<char> selection(patch);
+    for (int press = 0; press < 4; ++press)
+        selection.Move(1, 0);
+    EXPECT_EQ(selection.Rect(), (CellRect{kGridColumns - 1 + kCellReach, 5, 3, 3}));
+    selection.Move(INT_MAX, INT_MIN);
+    EXPECT_EQ(selection.Rect(), (CellRect{kGridColumns - 1 + kCellReach, -kCellReach, 3, 3}));
+    selection.Move(INT_MIN, INT_MAX);
+    EXPECT_EQ(selection.Rect(), (CellRect{-kCellReach, kGridRows - 1 + kCellReach, 3, 3}));
+
+    selection.Move(kCellReach + 7, -kCellReach - kGridRows + 3);
+    std::string picture(kGridCells, 'A');
+    selection.Commit(std::span(picture));
+    std::string expected(kGridCells, 'A');
+    PasteCells(std::span(expected), CopyCells(std::span<const char>(start), {7, 2, 3, 3}, 'A'));
+    EXPECT_EQ(picture, expected);
+}
+
 TEST(FloatingSelection, liftsColoursAndCellsAShortLineLacks)
 {
     std::vector<int> lights(kGridCells - 3, 7);
@@ -347,7 +371,9 @@ TEST(FloatingSelection, liftsColoursAndCellsAShortLineLacks)
 TEST(CellsText, roundTripsWhereverTheCellsFloat)
 {
     const std::string picture = Busy();
-    for (const CellPos origin : {CellPos{0, 0}, CellPos{-5, 30}, CellPos{INT_MIN, INT_MAX}})
+    // As far off the grid as a selection may float, every way.
+    const CellPos farthest{-kCellReach, kGridRows - 1 + kCellReach};
+    for (const CellPos origin : {CellPos{0, 0}, CellPos{-5, 30}, farthest})
         for (const CellRect rect : {CellRect{3, 4, 1, 1}, CellRect{7, 2, 6, 9}, kWholeGrid}) {
             CellPatch<char> patch = CopyCells(std::span<const char>(picture), rect, 'A');
             patch.origin = origin;
@@ -385,6 +411,11 @@ TEST(CellsText, refusesAnythingMalformed)
         "nightglow-cells 1x1 at ,0\nD\n",
         "nightglow-cells 1x1 at +1,0\nD\n",
         "nightglow-cells 1x1 at 0,2147483648\nD\n",
+        "nightglow-cells 1x1 at 2147483646,5\nD\n", // far past where any selection floats
+        "nightglow-cells 1x1 at -65537,0\nD\n",     // one past kCellReach, every way
+        "nightglow-cells 1x1 at 65577,0\nD\n",
+        "nightglow-cells 1x1 at 0,-65537\nD\n",
+        "nightglow-cells 1x1 at 0,65556\nD\n",
         "nightglow-cells 1x1  at 0,0\nD\n",
         "nightglow-cells 1 1 at 0,0\nD\n",
         "nightglow-cells x1 at 0,0\nD\n",

@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         HoldCase{"holdBetweenRunsKeepsAnUnheldLine", "AABCCD", HoldOf({0, 3}, 1, 2), "ABCD 1"},
         HoldCase{"earlierPassesAWholeRun", "AABCCC", MovedOf({4}, -1), "AACCCB 2"},
         HoldCase{"laterPassesAWholeRun", "AABCCC", MovedOf({0}, +1), "BAACCC 1"},
+        HoldCase{"theFirstLineOfALaterRunMovesThatRun", "AABCCC", MovedOf({2}, +1), "AACCCB 5"},
         HoldCase{"earlierAtTheStartMovesNothing", "AAB", MovedOf({1}, -1), "unmoved"},
         HoldCase{"reverseOfOneRunReversesTheRuns", "AABCCC", ReversedOf({0}), "CCCBAA 4"},
         HoldCase{"reverseSwapsRunsOfOtherLengths", "AABCCCD", ReversedOf({0, 5}), "CCCBAAD 4"}),

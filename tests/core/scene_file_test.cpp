@@ -3,6 +3,7 @@
 #include "core/frame_list.h"
 #include "core/scene_file.h"
 #include "tests/support/expect_error.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,11 @@
 #include <vector>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,6 +153,26 @@ TEST_F(SceneFile, saveWhereNoFileCanBeCreatedFails)
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// A scene swapped for another user's link is refused in words, and the file it points at kept.
+TEST_F(SceneFile, saveThroughAnotherUsersLinkSaysWhyItIsRefused)
+{
+    const passwd* nobody = NobodyWhenRoot();
+    if (!nobody)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    const fs::path team = dir_ / "team";
+    ASSERT_EQ(::mkdir(team.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(team.c_str(), 02770), 0);
+    const std::string victim = Path("private.ngq");
+    WriteBytes(victim, "precious\r\n");
+    const std::string link = (team / "show.ngq").string();
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(::lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    ExpectError([&] { ListOf({"A"}).SaveToFile(link); },
+                "Cannot create file " + link + ": it is another user's link in a folder others can write");
+    EXPECT_EQ(ReadBytes(victim), "precious\r\n");
+}
+
 // A lock held by another process, taken with the real flock(1): `user` is empty for this
 // user, else the account it runs as. Released (the holder's process group ended) on scope exit.
 class LockHolder {
@@ -159,6 +184,7 @@ public:
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            test_support::DefaultSignals::InForkedChild();
             ::setpgid(0, 0);
             ::dup2(out[1], STDOUT_FILENO);
             ::close(out[0]);
@@ -313,28 +339,69 @@ TEST_F(SceneFile, loadingCostsTheTextBeforeTheFirstNulAndEightBytesALine)
     }
 }
 
-// A full disk: the write falls short. The scene already on disk must survive byte for byte.
-TEST_F(SceneFile, shortWriteLeavesTheOldSceneIntact)
+// In a child of its own: a small tmpfs at `folder` that only this child sees, so that a real
+// file system can be filled without touching the machine's.
+bool MountSmallFileSystem(const fs::path& folder)
 {
-    const std::string path = Path("scene.ngq");
-    const std::string old = std::string(820, 'B') + "\r\n" + std::string(820, 'C') + "\r\n";
-    WriteBytes(path, old);
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+}
 
+// Takes the rest of a file system's room.
+void FillUp(const fs::path& folder)
+{
+    const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    const std::string piece(4096, 'x');
+    while (::write(fd, piece.data(), piece.size()) > 0) {}
+    ::close(fd);
+}
+
+// A full disk: the write falls short. The scene already on disk survives byte for byte, and
+// the message says which file and why.
+TEST_F(SceneFile, shortWriteLeavesTheOldSceneIntactAndSaysWhy)
+{
+    const std::string old = std::string(820, 'B') + "\r\n" + std::string(820, 'C') + "\r\n";
     FrameList big;
     for (int i = 0; i < 10; ++i)
         big.Add(std::string(820, 'D'));
-    const int status = RunInChild({.fileSize = 4096}, [&] {
-        IgnoreFileSizeLimitSignal();
-        try {
-            big.SaveToFile(path);
-        } catch (const Error& error) {
-            return std::string(error.what()) == "Stream write error" ? 1 : 2;
-        }
-        return 0;
-    });
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(Entries(dir_), Lines{"scene.ngq"});
+    struct Case {
+        const char* name;
+        bool fullFileSystem; // else a file-size limit (ulimit -f)
+        int error;
+    };
+    for (const Case c : {Case{"file-size limit", false, EFBIG}, Case{"full file system", true, ENOSPC}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir_ / (c.fullFileSystem ? "disk" : "limited");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const std::string path = (folder / "scene.ngq").string();
+        // What the child saw, kept outside the file system that only it sees.
+        const std::string said = Path("said"), after = Path("after"), left = Path("left");
+        const int status = RunInChild({.fileSize = c.fullFileSystem ? RLIM_INFINITY : 4096}, [&] {
+            IgnoreFileSizeLimitSignal();
+            if (c.fullFileSystem && !MountSmallFileSystem(folder))
+                return 77;
+            WriteBytes(path, old);
+            if (c.fullFileSystem)
+                FillUp(folder);
+            try {
+                big.SaveToFile(path);
+            } catch (const Error& error) {
+                WriteBytes(said, error.what());
+            }
+            WriteBytes(after, ReadBytes(path));
+            std::string names;
+            for (const std::string& name : Entries(folder))
+                names += name + " ";
+            WriteBytes(left, names);
+            return 0;
+        });
+        if (status == 77)
+            GTEST_SKIP() << "needs root to mount a small file system in a mount namespace of its own";
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(ReadBytes(said), "Stream write error on " + path + ": " + std::strerror(c.error));
+        EXPECT_EQ(ReadBytes(after), old);
+        EXPECT_EQ(ReadBytes(left), c.fullFileSystem ? "filler scene.ngq " : "scene.ngq ");
+    }
 }
 
 } // namespace

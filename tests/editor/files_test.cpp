@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QToolButton>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace nightglow::editor::testing {
 namespace {
 
@@ -132,6 +136,38 @@ TEST_F(EditorTest, saveThatCannotCreateTheFileReportsIt)
     Click(form->SpeedButton9);
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Cannot create file ") + path + QLatin1Char('.')});
     EXPECT_EQ(form->Frames().Count(), 1);
+}
+
+// Another user swaps the opened scene, in a folder the team shares, for a link to a private
+// file: Save refuses in words and overwrites nothing; Save As to a new name still saves.
+TEST_F(EditorTest, saveOntoAnotherUsersLinkIsRefusedAndSaveAsToANewNameWorks)
+{
+    const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (!nobody)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    const QString team = dir.filePath(QStringLiteral("team"));
+    ASSERT_TRUE(QDir().mkdir(team));
+    ASSERT_EQ(::chmod(QFile::encodeName(team).constData(), 02770), 0);
+    const QString show = team + QStringLiteral("/show.ngq");
+    const QString victim = WriteScene(QStringLiteral("private.ngq"), {Filled('C')});
+    OpenScene(WriteScene(QStringLiteral("team/show.ngq"), {Filled('B')}));
+    Paint(15, 15);
+    Click(form->Update);
+    ASSERT_TRUE(QFile::remove(show));
+    ASSERT_TRUE(QFile::link(victim, show));
+    ASSERT_EQ(::lchown(QFile::encodeName(show).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    form->Save1->trigger();
+    EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Cannot create file ") + show
+                                          + QStringLiteral(": it is another user's link in a folder others can write.")});
+    EXPECT_EQ(ReadAll(victim), QByteArray::fromStdString(Filled('C') + "\r\n"));
+    EXPECT_TRUE(form->document().Modified());
+
+    const QString renamed = team + QStringLiteral("/show-2.ngq");
+    dialogs.saveAnswers.push_back(renamed);
+    form->SaveAs1->trigger();
+    EXPECT_EQ(ReadAll(renamed), QByteArray::fromStdString(Lines()[0] + "\r\n"));
+    EXPECT_FALSE(form->document().Modified());
 }
 
 TEST_F(EditorTest, unstoredPaintingIsNotSaved)

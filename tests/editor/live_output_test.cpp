@@ -134,6 +134,8 @@ TEST_F(LiveOutputTest, theDialogRefusesWhatCannotBeSentToInWords)
              Case{"ddp://lights:99999", 41, "the port is a number from 1 to 65535"},
              Case{"ddp://:4048", 41, "no host"},
              Case{"e131://lights/63999", 41, "the last universe is 63999"},
+             Case{"artnet://lights/127.15.15", 41, "more universes than Art-Net has"},
+             Case{"artnet://lights/-0.0.0", 41, "NET.SUBNET.UNIVERSE"},
              Case{"ddp://lights", 4000, "has more than 65536 lights"},
          }) {
         LiveOutputDialog dialog(live::LiveSettings{});

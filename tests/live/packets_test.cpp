@@ -168,17 +168,49 @@ TEST(E131Frame, theGridFillsFiveUniversesOf170LightsAndEachSequenceRises)
     }
 }
 
-TEST(E131Frame, sequenceNumbersWrapFrom255To0AndALongSourceNameIsCut)
+TEST(E131Frame, sequenceNumbersWrapFrom255To0)
 {
     e131::Config config = E131Config(1, 0);
-    config.source.name = std::string(80, 'n');
     e131::Sequences sequences{{255}, 0};
     Packets out;
     e131::BuildFrame(kTwoLights, config, sequences, out);
     ASSERT_EQ(out.Count(), 1u); // no sync universe, no sync packet
     EXPECT_EQ(out[0][111], 255);
     EXPECT_EQ(sequences.data[0], 0);
-    EXPECT_EQ(Bytes(out[0].begin() + 44, out[0].begin() + 108), Text(std::string(63, 'n'), 64));
+}
+
+std::string Times(int count, const std::string& text)
+{
+    std::string repeated;
+    for (int i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// The name field holds 63 bytes and a NUL; a longer name is cut before the first character
+// that does not fit whole, so a receiver shows no broken character.
+TEST(E131Frame, aLongSourceNameIsCutBetweenCharacters)
+{
+    struct Case {
+        std::string name;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {std::string(80, 'n'), std::string(63, 'n')},
+        {Times(40, "\u00e9"), Times(31, "\u00e9")},                         // 2 bytes each: 62
+        {"n" + Times(21, "\u20ac"), "n" + Times(20, "\u20ac")},             // 3 bytes each: 61
+        {Times(21, "\u20ac") + "n", Times(21, "\u20ac")},                   // 63, a whole fit
+        {"nnn" + Times(16, "\U0001F600"), "nnn" + Times(15, "\U0001F600")}, // 4 bytes each: 63
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e131::Config config = E131Config(1, 0);
+        config.source.name = c.name;
+        e131::Sequences sequences;
+        Packets out;
+        e131::BuildFrame(kTwoLights, config, sequences, out);
+        EXPECT_EQ(Bytes(out[0].begin() + 44, out[0].begin() + 108), Text(c.sent, 64));
+    }
 }
 
 // --- Art-Net ---------------------------------------------------------------------------------

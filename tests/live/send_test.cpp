@@ -1,8 +1,9 @@
 // The real nightglow-send against small UDP listeners on 127.0.0.1: what arrives, in what
-// order, with which sequence numbers; the end of a show on SIGTERM; a port nobody listens on;
-// and its command line.
+// order, with which sequence numbers, at what pace; the end of a show on a signal; a port
+// nobody listens on; and its command line.
 #include "core/colors.h"
 #include "core/grid.h"
+#include "live/send.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/udp_listener.h"
@@ -18,9 +19,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -159,38 +158,82 @@ TEST_F(SendProgram, theWalkingLightGoesThroughTheLightsInWiringOrderOverWled)
     }
 }
 
-TEST_F(SendProgram, sigtermTurnsTheMatrixBlackAndHandsWledBack)
+// However a show is ended (Ctrl+C, kill, its terminal closing), looping or not: on every
+// protocol the last frame sent turns all the lights black, a WLED matrix is handed back, and
+// the program ends by the signal, so that the shell reports 128 + its number.
+TEST_F(SendProgram, aSignalTurnsTheLightsBlackAndEndsTheProgramByIt)
+{
+    struct Case {
+        const char* scheme;
+        const char* path;
+        int signal;
+        bool loop;
+        std::size_t header;      // bytes before the lights' in a data packet
+        std::size_t dataPackets; // a frame's
+        std::size_t after;       // packets after a frame's data: a sync, or WLED's release
+    };
+    const Case cases[] = {
+        {"ddp", "", SIGHUP, true, 10, 2, 0},          {"e131", "/1", SIGHUP, false, 126, 5, 1},
+        {"artnet", "/0.0.0", SIGHUP, true, 18, 5, 1}, {"wled", "", SIGHUP, false, 4, 2, 1},
+        {"wled", "", SIGINT, true, 4, 2, 1},          {"ddp", "", SIGTERM, false, 10, 2, 0},
+    };
+    // Ten seconds at 100 frames a second, far longer than a case takes.
+    const std::string scene = Scene(std::vector<std::string>(1000, Filled('B')));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scheme) + " signal " + std::to_string(c.signal) + (c.loop ? " --loop" : ""));
+        Listener matrix;
+        std::vector<std::string> argv{NIGHTGLOW_SEND_PROGRAM, scene, "--to", Url(c.scheme, matrix.port(), c.path),
+                                      "--fps", "100"};
+        if (c.loop)
+            argv.push_back("--loop");
+        nightglow::test_support::ChildProgram send(argv);
+        const auto lit = matrix.Next();
+        ASSERT_TRUE(lit) << "nothing sent";
+        ASSERT_GT(lit->size(), c.header);
+        EXPECT_NE(Bytes(lit->begin() + c.header, lit->end()), Bytes(lit->size() - c.header, 0));
+
+        EXPECT_EQ(send.Stop(c.signal), 128 + c.signal);
+        const std::vector<Bytes> packets = matrix.All();
+        ASSERT_GE(packets.size(), c.dataPackets + c.after);
+        const auto last = packets.end() - static_cast<std::ptrdiff_t>(c.after);
+        std::size_t lights = 0;
+        for (auto packet = last - static_cast<std::ptrdiff_t>(c.dataPackets); packet != last; ++packet) {
+            EXPECT_EQ(Bytes(packet->begin() + c.header, packet->end()), Bytes(packet->size() - c.header, 0))
+                << "a light still on";
+            lights += packet->size() - c.header;
+        }
+        EXPECT_EQ(lights, 3u * nightglow::kGridCells) << "a whole frame";
+        if (std::string(c.scheme) == "wled") {
+            EXPECT_EQ(packets.back(), (Bytes{4, 0, 0, 0})) << "handed back";
+        }
+    }
+}
+
+// Under nohup the terminal closing does not end the show; another signal still does.
+TEST_F(SendProgram, aSignalIgnoredAtTheStartDoesNotEndTheShow)
 {
     Listener matrix;
-    const std::string scene = Scene({Filled('B')});
-    const std::string url = Url("wled", matrix.port());
-    std::vector<const char*> argv{NIGHTGLOW_SEND_PROGRAM, scene.c_str(), "--to", url.c_str(), "--loop", nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(::posix_spawn(&pid, NIGHTGLOW_SEND_PROGRAM, nullptr, nullptr, const_cast<char**>(argv.data()), environ),
-              0);
-    // Playing: white frames, two packets each.
-    for (int i = 0; i < 4; ++i) {
+    nightglow::test_support::ChildProgram send({"nohup", NIGHTGLOW_SEND_PROGRAM, Scene({Filled('B')}), "--to",
+                                                Url("ddp", matrix.port()), "--size", "1x1", "--loop"});
+    ASSERT_TRUE(matrix.Next()) << "nothing sent";
+    ::kill(send.pid(), SIGHUP);
+    // Far more lit frames than were on their way when the signal came.
+    for (int frame = 0; frame < 20; ++frame) {
         const auto packet = matrix.Next();
-        ASSERT_TRUE(packet) << "no packet " << i;
-        ASSERT_EQ((*packet)[4], 128);
+        ASSERT_TRUE(packet) << "the show ended after " << frame << " frames";
+        ASSERT_NE(packet->back(), 0) << "the lights were turned off";
     }
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(send.Stop(SIGTERM), 128 + SIGTERM);
+}
 
-    std::vector<Bytes> packets = matrix.All();
-    ASSERT_GE(packets.size(), 3u);
-    const Bytes release{4, 0, 0, 0};
-    EXPECT_EQ(packets.back(), release);
-    const Bytes& secondHalf = packets[packets.size() - 2];
-    const Bytes& firstHalf = packets[packets.size() - 3];
-    EXPECT_EQ(U16(firstHalf, 2), 0u);
-    EXPECT_EQ(U16(secondHalf, 2), 489u);
-    EXPECT_EQ(firstHalf.size() + secondHalf.size(), 8 + 3u * nightglow::kGridCells);
-    for (const Bytes* half : {&firstHalf, &secondHalf})
-        EXPECT_EQ(Bytes(half->begin() + 4, half->end()), Bytes(half->size() - 4, 0));
+// One frame every 1/fps of a second: the pace --fps asks for.
+TEST(SendPace, framesFollowEachOtherAtOneOverTheFrameRate)
+{
+    using namespace std::chrono_literals;
+    EXPECT_EQ(nightglow::live::FrameInterval(100), 10ms);
+    EXPECT_EQ(nightglow::live::FrameInterval(50), 20ms);
+    EXPECT_EQ(nightglow::live::FrameInterval(10), 100ms);
+    EXPECT_EQ(nightglow::live::FrameInterval(1), 1s);
 }
 
 TEST_F(SendProgram, aRefusedPortIsReportedOnceNotForEveryFrame)

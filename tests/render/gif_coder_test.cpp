@@ -194,5 +194,38 @@ TEST(GifCoder, everyImageEndsWithTheEndCodeAndDecodesToItsFrame)
     }
 }
 
+// One picture as the coder writes it.
+std::string Coded(int width, const std::vector<std::uint8_t>& picture)
+{
+    std::string gif;
+    const std::vector<TColor> palette(kPalette.begin(), kPalette.end());
+    GifAnimation animation(width, static_cast<int>(picture.size()) / width, 1, 0, palette,
+                           [&gif](std::string_view bytes) { gif += bytes; });
+    animation.AddFrame(picture, 10);
+    animation.Finish();
+    return gif;
+}
+
+// Noise fills the code table with strings of its own colours; when the picture then turns
+// plain in colours the table has never seen, the table is cleared in mid-picture and learns
+// them, where kept it would spend a whole 12-bit code on every pixel.
+TEST(GifCoder, aFullTableIsClearedWhenThePictureChangesInMidImage)
+{
+    constexpr int kWidth = 100, kNoisyRows = 150, kPlainRows = 150;
+    std::mt19937 random(5);
+    std::vector<std::uint8_t> picture;
+    for (int p = 0; p < kWidth * kNoisyRows; ++p)
+        picture.push_back(static_cast<std::uint8_t>(random() % 8));
+    const std::string noise = Coded(kWidth, picture);
+    picture.resize(static_cast<std::size_t>(kWidth * (kNoisyRows + kPlainRows)), 9);
+    const std::string both = Coded(kWidth, picture);
+
+    const std::vector<Image> images = ReadImages(both);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].indices, picture);
+    const std::size_t plainBytes = both.size() - noise.size();
+    EXPECT_LT(plainBytes, kWidth * kPlainRows * 12 / 8 / 10) << "the plain rows cost " << plainBytes << " bytes";
+}
+
 } // namespace
 } // namespace nightglow::render

@@ -69,6 +69,23 @@ TEST_F(GifOutput, shouldKeepOneGlobalPaletteOfTheColoursTheShowUses)
     EXPECT_TRUE(CellsShow(two.shown[1], yellow, false));
 }
 
+// The colours a changed light needs most come first in the palette, so that a changed
+// rectangle of those few colours codes with narrow codes.
+TEST_F(GifOutput, shouldPutTheColoursMostOftenNeededFirstInThePalette)
+{
+    std::string line(kGridCells, 'A');
+    std::vector<std::string> lines{line};
+    for (int k = 0; k < 20; ++k) {
+        line[0] = k % 2 ? 'I' : 'H'; // purple, then fuchsia, in turn
+        lines.push_back(line);
+    }
+    line[kGridCells - 1] = 'E'; // blue, once
+    lines.push_back(line);
+    scene_ = WriteScene("purples.ngq", lines);
+    const Gif gif = Render({});
+    EXPECT_EQ(gif.palette, (std::vector<TColor>{clPurple, clFuchsia, clBlack, clBlue}));
+}
+
 TEST_F(GifOutput, shouldCarryTheRoundingOfDelaysAtThreeFramesPerSecond)
 {
     EXPECT_EQ(Delays(Render({"--fps", "3"})), (std::vector<int>{33, 34, 33}));

@@ -10,11 +10,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace nightglow::render::test {
 namespace {
@@ -36,11 +32,11 @@ protected:
     // Starts a render into show.gif and returns once it is writing the new content: a file
     // without a name in the test's folder (O_TMPFILE shows as "folder/#inode (deleted)"), or a
     // hidden one where the file system has no unnamed files.
-    pid_t StartAndWaitForNewContent()
+    test_support::ChildProgram StartAndWaitForNewContent()
     {
-        const pid_t pid = StartRender({scene_, "-o", Path("show.gif"), "--quiet"});
-        EXPECT_GT(pid, 0);
-        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+        test_support::ChildProgram render = StartRender({scene_, "-o", Path("show.gif"), "--quiet"});
+        EXPECT_TRUE(render.Running());
+        const std::string fds = "/proc/" + std::to_string(render.pid()) + "/fd";
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < deadline) {
             std::error_code ignored;
@@ -48,20 +44,12 @@ protected:
                 if (const std::string to = std::filesystem::read_symlink(fd.path(), ignored).string();
                     to.rfind(dir_ + "/#", 0) == 0 || to.rfind(dir_ + "/.show.gif.", 0) == 0) {
                     std::this_thread::sleep_for(200ms); // well into the frames
-                    return pid;
+                    return render;
                 }
             std::this_thread::sleep_for(5ms);
         }
         ADD_FAILURE() << "the render never started writing";
-        return pid;
-    }
-
-    // The status of a child that was signalled: 128 + the signal.
-    static int Reap(pid_t pid)
-    {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+        return render;
     }
 
     std::string scene_;
@@ -72,10 +60,9 @@ TEST_F(Interrupted, shouldLeaveNothingWhenEndedByASignal)
     // Whatever ends it, and whether it could clean up or not: no file under the name, no
     // temporary file beside it.
     for (int signal : {SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGUSR1, SIGALRM}) {
-        const pid_t pid = StartAndWaitForNewContent();
-        ASSERT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the render ended before it could be stopped";
-        ::kill(pid, signal);
-        EXPECT_EQ(Reap(pid), 128 + signal);
+        test_support::ChildProgram render = StartAndWaitForNewContent();
+        ASSERT_TRUE(render.Running()) << "the render ended before it could be stopped";
+        EXPECT_EQ(render.Stop(signal), 128 + signal);
         EXPECT_EQ(Files(), (std::vector<std::string>{"long.ngq"})) << "signal " << signal;
     }
 }
@@ -84,10 +71,9 @@ TEST_F(Interrupted, shouldKeepTheOldFileWhole)
 {
     WriteScene("show.gif", {"the old show"});
     const std::string old = Content(Path("show.gif"));
-    const pid_t pid = StartAndWaitForNewContent();
-    ASSERT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the render ended before it could be killed";
-    ::kill(pid, SIGKILL);
-    Reap(pid);
+    test_support::ChildProgram render = StartAndWaitForNewContent();
+    ASSERT_TRUE(render.Running()) << "the render ended before it could be killed";
+    render.Stop(SIGKILL);
     EXPECT_EQ(Content(Path("show.gif")), old);
     EXPECT_EQ(Files(), (std::vector<std::string>{"long.ngq", "show.gif"}));
 }
@@ -99,17 +85,9 @@ std::string RenderOnTerminal(std::vector<std::string> args)
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
         return "no pseudo-terminal";
     const std::string slave = ::ptsname(master);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, slave.c_str(), O_RDWR | O_NOCTTY, 0);
-    std::vector<char*> argv{const_cast<char*>(NIGHTGLOW_RENDER_PROGRAM)};
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ::posix_spawn(&pid, NIGHTGLOW_RENDER_PROGRAM, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    std::vector<std::string> argv{NIGHTGLOW_RENDER_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    test_support::ChildProgram render(argv, {.err = slave});
 
     std::string text;
     bool running = true;
@@ -125,8 +103,9 @@ std::string RenderOnTerminal(std::vector<std::string> args)
         }
         if (!running)
             break;
-        running = ::waitpid(pid, nullptr, WNOHANG) == 0;
+        running = render.Running();
     }
+    render.Wait();
     ::close(master);
     return text;
 }

@@ -123,7 +123,8 @@ TEST_F(Output, shouldRefuseALinkPlantedByAnotherUserInASharedStickyFolder)
 
     const RunResult run = RunRender({scene, "-o", link});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "nightglow-render: Cannot create file " + link + ".\n");
+    EXPECT_EQ(run.err, "nightglow-render: Cannot create file " + link
+                           + ": it is another user's link in a folder others can write.\n");
     EXPECT_EQ(Content(victim), "precious\r\n");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::directory_iterator(shared)->path().filename(), "show.gif");
@@ -161,7 +162,7 @@ TEST_F(Output, shouldReportAFileSizeLimitAndLeaveNothing)
     ::setrlimit(RLIMIT_FSIZE, &old);
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "nightglow-render: Stream write error.\n");
+    EXPECT_EQ(run.err, "nightglow-render: Stream write error on " + Path("show.gif") + ": File too large.\n");
     EXPECT_EQ(Content(Path("show.gif")), "old\r\n");
     EXPECT_EQ(Files(), before);
 }

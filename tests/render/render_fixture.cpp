@@ -12,12 +12,7 @@
 #include <fstream>
 #include <random>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace nightglow::render::test {
 
@@ -57,25 +52,6 @@ std::vector<std::string> RenderTest::Files() const
 
 namespace {
 
-// Starts argv[0] (searched on PATH when it has no slash) with these streams.
-int Spawn(std::vector<std::string> argv, const std::string& outPath, const std::string& errPath,
-          const std::string& inPath = "/dev/null")
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> pointers;
-    for (std::string& arg : argv)
-        pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = ::posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
 std::vector<std::string> RenderArgv(const std::vector<std::string>& args)
 {
     std::vector<std::string> argv{NIGHTGLOW_RENDER_PROGRAM};
@@ -104,10 +80,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& in
         return run;
     const std::string out = std::string(folder) + "/out";
     const std::string err = std::string(folder) + "/err";
-    const pid_t pid = Spawn(argv, out, err, input);
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.status = test_support::ChildProgram(argv, {input, out, err}).Wait();
     run.out = Content(out);
     run.err = Content(err);
     std::error_code ignored;
@@ -115,9 +88,9 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& in
     return run;
 }
 
-int StartRender(const std::vector<std::string>& args)
+test_support::ChildProgram StartRender(const std::vector<std::string>& args)
 {
-    return Spawn(RenderArgv(args), "/dev/null", "/dev/null");
+    return test_support::ChildProgram(RenderArgv(args));
 }
 
 Gif ReadGif(const std::string& path)
@@ -146,6 +119,10 @@ Gif ReadGifFrames(const std::string& path, const std::function<void(const GifFra
     result.height = gif->SHeight;
     result.colorResolution = gif->SColorMap ? gif->SColorMap->BitsPerPixel : 0;
     result.colorTableSize = gif->SColorMap ? gif->SColorMap->ColorCount : 0;
+    for (int i = 0; i < result.colorTableSize; ++i) {
+        const GifColorType& c = gif->SColorMap->Colors[i];
+        result.palette.push_back(static_cast<TColor>(c.Red | c.Green << 8 | c.Blue << 16));
+    }
 
     auto findLoop = [&result](int count, const ExtensionBlock* blocks) {
         for (int i = 0; i + 1 < count; ++i)

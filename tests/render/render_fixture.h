@@ -3,6 +3,7 @@
 #include "core/colors.h"
 #include "render/frame_painter.h"
 #include "tests/support/random_frames.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,9 @@ struct RunResult {
 RunResult RunProgram(const std::vector<std::string>& argv, const std::string& input = "/dev/null");
 // Runs the real nightglow-render with these arguments.
 RunResult RunRender(const std::vector<std::string>& args, const std::string& input = "/dev/null");
-// Starts it without waiting; standard output and error go to /dev/null.
-int StartRender(const std::vector<std::string>& args);
+// Starts it without waiting; standard output and error go to /dev/null. Still running when
+// the result goes, it is killed and reaped.
+test_support::ChildProgram StartRender(const std::vector<std::string>& args);
 
 using nightglow::test_support::RandomLine;
 
@@ -66,6 +68,7 @@ struct Gif {
     int height = 0;
     int colorTableSize = 0;
     int colorResolution = 0; // bits per pixel of the global table
+    std::vector<TColor> palette; // the global table's colours, in index order
     bool hasLocalTables = false;
     int loop = -1; // the NETSCAPE2.0 count; -1 when the extension is missing
     std::vector<GifFrame> frames;

@@ -184,6 +184,15 @@ TEST(ParseLentOptions, sendTakesTheLightsUrlAsNightglowSendsToDoes)
          std::nullopt,
          "--send takes a URL: ddp://HOST, e131://HOST/UNIVERSE, artnet://HOST/N.S.U or wled://HOST"},
         {{"s", "--send", "ddp://x"}, std::nullopt, ""}, // the first parameter is the mode's
+        // The grid's 820 lights fill five universes from the first; E1.31 syncs on the next.
+        {{"s", "--window", "--send", "e131://h/63994"}, "e131://h:5568/63994", ""},
+        {{"s", "--window", "--send", "e131://h/63999"},
+         std::nullopt,
+         "The lights need universes 63999 to 64003 and one more for synchronisation; the last universe is 63999"},
+        {{"s", "--window", "--send", "artnet://h/127.15.11"}, "artnet://h:6454/127.15.11", ""},
+        {{"s", "--window", "--send", "artnet://h/127.15.15"},
+         std::nullopt,
+         "The lights need more universes than Art-Net has after the first one given"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argv.back());
