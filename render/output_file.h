@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/atomic_file.h"
+#include "render/byte_sink.h"
 
 #include <string>
 #include <string_view>
@@ -10,11 +11,12 @@ namespace nightglow::render {
 // An output written through the core's atomic writer, as the editor saves scenes: it appears
 // under its name only when complete, and a failure, an exception or a kill leaves the old file
 // as it was and nothing beside it. Failures are worded as Save words them.
-class OutputFile {
+class OutputFile : public ByteSink {
 public:
     explicit OutputFile(const std::string& path); // "Cannot create file %s"
 
-    void Write(std::string_view bytes); // "Stream write error"
+    void Write(std::string_view bytes) override; // "Stream write error"
+    void Rewrite(std::uint64_t at, std::string_view bytes) override;
     void Commit();                      // "Stream write error", "Cannot create file %s"
 
 private:
