@@ -5,13 +5,13 @@
 namespace nightglow::live {
 
 FrameEncoder::FrameEncoder(const Target& target, int lights, const e131::Source& source, std::uint8_t wledTimeout)
-    : protocol_(target.protocol), portAddress_(target.universe), wledTimeout_(wledTimeout)
+    : protocol_(target.protocol), portAddress_(target.universe), wledTimeout_(wledTimeout), slots_(target.channels)
 {
     if (protocol_ == Protocol::e131) {
         e131_.source = source;
         e131_.universe = target.universe;
-        e131_.syncUniverse
-            = static_cast<std::uint16_t>(target.universe + e131::UniverseCount(static_cast<std::size_t>(lights)));
+        e131_.syncUniverse = static_cast<std::uint16_t>(target.universe + UniversesFilled(target, lights));
+        e131_.channels = target.channels;
     }
 }
 
@@ -27,7 +27,7 @@ void FrameEncoder::Encode(std::span<const std::uint8_t> rgb, Packets& out)
         e131::BuildFrame(rgb, e131_, e131Sequences_, out);
         break;
     case Protocol::artnet:
-        artnet::BuildFrame(rgb, portAddress_, artnetSequences_, out);
+        artnet::BuildFrame(rgb, portAddress_, artnetSequences_, out, slots_);
         break;
     case Protocol::wled:
         wled::BuildFrame(rgb, wledTimeout_, out);

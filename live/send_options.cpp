@@ -42,6 +42,12 @@ SendOptions ParseSendOptions(int argc, char** argv)
             options.fps = NumberInRange(*v, 1, 100, "frame rate");
         } else if (auto v = value("--frames")) {
             options.frames = ParseFrameRange(*v, kMaxFrame);
+        } else if (auto v = value("--universe-size")) {
+            options.universeSize = NumberInRange(*v, 510, 512, "universe size");
+            if (*options.universeSize == 511)
+                throw UsageError("invalid universe size '511' (510 or 512)");
+        } else if (auto v = value("--start-channel")) {
+            options.startChannel = NumberInRange(*v, 1, 512, "start channel");
         } else if (auto v = value("--timeout")) {
             options.timeout = static_cast<std::uint8_t>(NumberInRange(*v, 1, 255, "timeout"));
         } else {
@@ -61,6 +67,12 @@ SendOptions ParseSendOptions(int argc, char** argv)
     if (options.testPattern && options.frames)
         throw UsageError("--frames is for scenes, not the test pattern");
     CheckMatrix(options.lights.layout);
+    if (options.universeSize || options.startChannel) {
+        if (options.target.protocol != Protocol::e131 && options.target.protocol != Protocol::artnet)
+            throw UsageError("--universe-size and --start-channel are for E1.31 and Art-Net");
+        options.target.channels.size = static_cast<std::size_t>(options.universeSize.value_or(510));
+        options.target.channels.start = static_cast<std::size_t>(options.startChannel.value_or(1));
+    }
     try {
         CheckTargetFits(options.target, options.lights.layout.Lights());
     } catch (const Error& e) {
@@ -75,7 +87,8 @@ const char* SendUsageText()
            "                      [--brightness PERCENT] [--gamma G] [--size WxH] [--first CORNER]\n"
            "                      [--columns] [--serpentine] [--panels CxR] [--panel-first CORNER]\n"
            "                      [--panel-columns] [--panel-serpentine] [--rotate DEGREES]\n"
-           "                      [--offset X,Y] [--timeout SECONDS] [--dry-run]\n"
+           "                      [--offset X,Y] [--universe-size 510|512] [--start-channel N]\n"
+           "                      [--timeout SECONDS] [--dry-run]\n"
            "       nightglow-send --test-pattern[=walk|grid|corners] --to URL [OPTION]...\n"
            "Try 'nightglow-send --help' for more information.\n";
 }
@@ -97,6 +110,12 @@ std::string SendHelpText()
            "      --loop          play the scene (or the test pattern) again and again\n"
            "      --frames A-B    only frames A to B, inclusive (1-based)\n")
            + LightsOptionsHelp() +
+           "      --universe-size N  E1.31 and Art-Net: the channels of a universe the lights fill,\n"
+           "                      510 (the default: 170 whole lights) or 512 (a light's three\n"
+           "                      channels may span two universes)\n"
+           "      --start-channel N  E1.31 and Art-Net: the first light's first channel in the\n"
+           "                      first universe, 1 (the default) to the universe size; the\n"
+           "                      channels before it are sent as 0\n"
            "      --timeout S     WLED: seconds without packets before the matrix goes back to\n"
            "                      its own effects, 1 to 255 (default 2)\n"
            "      --test-pattern[=PATTERN]  instead of a scene, a pattern that checks the wiring:\n"

@@ -23,6 +23,9 @@ struct SendOptions : CommonOptions {
     LightsOptions lights;
     std::uint8_t timeout = wled::kDefaultTimeout;
     std::optional<TestPattern> testPattern;
+    // E1.31 and Art-Net, given to the target once the command line is read.
+    std::optional<int> universeSize;
+    std::optional<int> startChannel;
     bool dryRun = false;
 };
 

@@ -147,23 +147,43 @@ Target ParseTarget(std::string_view url)
     return target;
 }
 
+std::size_t UniversesFilled(const Target& target, int lights)
+{
+    switch (target.protocol) {
+    case Protocol::e131:
+    case Protocol::artnet:
+        return target.channels.Universes(3 * static_cast<std::size_t>(lights));
+    case Protocol::ddp:
+    case Protocol::wled:
+        break;
+    }
+    return 0;
+}
+
 void CheckTargetFits(const Target& target, int lights)
 {
-    const auto count = static_cast<std::size_t>(lights);
+    const bool dmx = target.protocol == Protocol::e131 || target.protocol == Protocol::artnet;
+    if (dmx && target.channels.size != 510 && target.channels.size != 512)
+        throw Error("A universe takes 510 or 512 channels");
+    if (dmx && (target.channels.start < 1 || target.channels.start > target.channels.size))
+        throw Error("The start channel is 1 to " + std::to_string(target.channels.size) + ", within the first universe");
+    if (!dmx && (target.channels.size != UniverseSlots{}.size || target.channels.start != UniverseSlots{}.start))
+        throw Error("Universes and channels are for E1.31 and Art-Net");
+    const std::size_t filled = UniversesFilled(target, lights);
     switch (target.protocol) {
     case Protocol::e131:
         // The universes, then the sync universe right after them.
-        if (target.universe + e131::UniverseCount(count) > e131::kMaxUniverse)
+        if (target.universe + filled > e131::kMaxUniverse)
             throw Error("The lights need universes " + std::to_string(target.universe) + " to "
-                        + std::to_string(target.universe + e131::UniverseCount(count) - 1)
+                        + std::to_string(target.universe + filled - 1)
                         + " and one more for synchronisation; the last universe is 63999");
         break;
     case Protocol::artnet:
-        if (target.universe + artnet::UniverseCount(count) - 1 > artnet::kMaxPortAddress)
+        if (target.universe + filled - 1 > artnet::kMaxPortAddress)
             throw Error("The lights need more universes than Art-Net has after the first one given");
         break;
     case Protocol::wled:
-        if (count > wled::kMaxStartIndex + 1)
+        if (static_cast<std::size_t>(lights) > wled::kMaxStartIndex + 1)
             throw Error("WLED takes at most 65536 lights");
         break;
     case Protocol::ddp:
