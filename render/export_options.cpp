@@ -115,9 +115,10 @@ std::string ExportHelp()
                        "Shows for players and matrices take the wiring of nightglow-send, with the same\n"
                        "options and defaults:\n")
         + live::LightsOptionsHelp()
-        + "      --look pixels   GIF or PNG of one pixel a light: pixel (x, y) is the lamp's colour\n"
-          "                      of the matrix's light (x, y), the part of the grid --size,\n"
-          "                      --panels, --rotate and --offset cut; no brightness or gamma\n"
+        + "      --look pixels   a GIF or PNG of one pixel a light: pixel (x, y) is the lamp's\n"
+          "                      colour of the matrix's light (x, y), the part of the grid\n"
+          "                      --size, --panels, --rotate and --offset cut; no brightness\n"
+          "                      or gamma\n"
           "  Sequence files (-o NAME.fseq, or --format fseq): FSEQ 2.0, each frame the lights'\n"
           "  bytes in wiring order as nightglow-send sends them (brightness 50 and gamma 2.2\n"
           "  unless told; players that dim and correct by themselves want --brightness 100\n"

@@ -45,25 +45,41 @@ void AddVariable(std::vector<std::uint8_t>& out, const char code[2], const std::
 
 constexpr int kZstdLevel = 3;
 
-constexpr std::uint64_t kHashStart = 0xCBF29CE484222325;
-
-// A 64-bit hash taken eight bytes at a time: an id, not a defence against anyone.
-std::uint64_t Mix(std::uint64_t hash, std::string_view bytes)
-{
-    constexpr std::uint64_t kPrime = 0x100000001B3;
-    std::size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, 8);
-        hash = (hash ^ word) * kPrime;
-        hash ^= hash >> 29;
-    }
-    for (; at < bytes.size(); ++at)
-        hash = (hash ^ static_cast<std::uint8_t>(bytes[at])) * kPrime;
-    return hash;
-}
-
 } // namespace
+
+// A 64-bit hash: an id, not a defence against anyone. Four lanes of eight bytes each, so that
+// the multiplications do not wait for one another; the lanes are folded at the end.
+class FseqWriter::Hash {
+public:
+    void Add(std::string_view bytes)
+    {
+        std::size_t at = 0;
+        for (; at + 32 <= bytes.size(); at += 32)
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                std::uint64_t word;
+                std::memcpy(&word, bytes.data() + at + 8 * lane, 8);
+                lanes_[lane] = Step(lanes_[lane], word);
+            }
+        for (; at < bytes.size(); ++at)
+            lanes_[0] = Step(lanes_[0], static_cast<std::uint8_t>(bytes[at]));
+    }
+    std::uint64_t Value() const
+    {
+        std::uint64_t value = kStart;
+        for (const std::uint64_t lane : lanes_)
+            value = Step(value, lane);
+        return value;
+    }
+
+private:
+    static constexpr std::uint64_t kStart = 0xCBF29CE484222325;
+    static std::uint64_t Step(std::uint64_t hash, std::uint64_t word)
+    {
+        hash = (hash ^ word) * 0x100000001B3;
+        return hash ^ hash >> 29;
+    }
+    std::uint64_t lanes_[4] = {kStart, kStart + 1, kStart + 2, kStart + 3};
+};
 
 struct FseqWriter::Compressor {
     ZSTD_CCtx* context = ZSTD_createCCtx();
@@ -112,16 +128,19 @@ std::vector<std::uint8_t> FseqWriter::Head(const Header& header)
     return head;
 }
 
-FseqWriter::FseqWriter(const Header& header, ByteSink& sink) : header_(header), sink_(sink)
+FseqWriter::FseqWriter(const Header& header, ByteSink& sink)
+    : header_(header), sink_(sink), hash_(std::make_unique<Hash>())
 {
     const std::vector<std::uint8_t> head = Head(header_);
-    hash_ = Mix(kHashStart, Chars(head));
+    hash_->Add(Chars(head));
     framesPerBlock_ = FramesPerBlock(header_);
     if (framesPerBlock_ > 0) {
         compressor_ = std::make_unique<Compressor>();
         if (compressor_->context == nullptr)
             throw std::bad_alloc();
         block_.reserve(std::size_t{framesPerBlock_} * header_.channels);
+    } else {
+        block_.reserve(kSmallestBlock + header_.channels);
     }
     sink_.Write(Chars(head)); // the blocks' table and the id are filled in as they are known
 }
@@ -134,9 +153,14 @@ void FseqWriter::AddFrame(std::span<const std::uint8_t> channels)
         throw Error("A sequence file's frame does not match its header");
     ++added_;
     const std::string_view bytes(reinterpret_cast<const char*>(channels.data()), channels.size());
-    hash_ = Mix(hash_, bytes);
+    hash_->Add(bytes);
     if (!compressor_) {
-        sink_.Write(bytes);
+        // Gathered, so that a frame does not cost a write of its own.
+        block_.insert(block_.end(), channels.begin(), channels.end());
+        if (block_.size() >= kSmallestBlock) {
+            sink_.Write(Chars(block_));
+            block_.clear();
+        }
         return;
     }
     block_.insert(block_.end(), channels.begin(), channels.end());
@@ -171,9 +195,12 @@ void FseqWriter::Finish()
         throw Error("A sequence file's frames do not match its header");
     if (compressor_)
         FlushBlock();
+    else
+        sink_.Write(Chars(block_));
+    block_.clear();
     std::uint8_t id[8];
     for (int i = 0; i < 8; ++i)
-        id[i] = static_cast<std::uint8_t>(hash_ >> (8 * i));
+        id[i] = static_cast<std::uint8_t>(hash_->Value() >> (8 * i));
     sink_.Rewrite(24, {reinterpret_cast<const char*>(id), sizeof id});
 }
 

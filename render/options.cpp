@@ -197,7 +197,8 @@ std::string HelpText()
            "\n"
            "The output appears under its name only once it is complete; it is never the scene.\n"
            "Exit status: 0 done, 1 the scene cannot be read, is empty or the output cannot be\n"
-           "written, 2 a bad option or range, or an output that is the scene file.\n";
+           "written, or a show does not fit its board, 2 a bad option or range, or an output\n"
+           "that is the scene file.\n";
 }
 
 } // namespace nightglow::render
