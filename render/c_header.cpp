@@ -248,13 +248,12 @@ std::string SlowStripWords(const CodeSize& size)
         + " ms frames: the player drops frames evenly where it has no time for them and keeps the show's length";
 }
 
-bool WriteCHeader(const CodeOptions& options, const FrameList& frames, int first, int last, ByteSink& sink,
-                  const std::function<bool(int done)>& step)
+bool WriteCHeader(const CodeOptions& options, const CodeSize& size, const FrameList& frames, int first, int last,
+                  ByteSink& sink, const std::function<bool(int done)>& step)
 {
     const std::string name = CodeName(options.stem);
     const std::string NAME = Upper(name);
     const live::WiringLayout& layout = options.lights.layout;
-    const CodeSize size = MeasureCode(options, frames, first, last);
     if (size.recordBytes > kBlockBytes)
         throw Error("A frame of " + std::to_string(layout.Lights())
                     + " lights is too large for a microcontroller's flash array (at most 65530 lights)");

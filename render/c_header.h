@@ -68,9 +68,10 @@ std::string SlowStripWords(const CodeSize& size);
 std::string CodeName(const std::string& stem);
 
 // The C header: the palette, every stored frame's duration and lamps, and the functions that
-// read them. False when `cancelled` stopped it.
-bool WriteCHeader(const CodeOptions& options, const FrameList& frames, int first, int last, ByteSink& sink,
-                  const std::function<bool(int done)>& step = {});
+// read them; `size` is MeasureCode's for the same frames. `step` is asked before each frame
+// with the frames done, and false from it stops the header (WriteCHeader returns false).
+bool WriteCHeader(const CodeOptions& options, const CodeSize& size, const FrameList& frames, int first, int last,
+                  ByteSink& sink, const std::function<bool(int done)>& step = {});
 // The AVR player that plays the header's show on a WS2812 strip.
 std::string AvrPlayer(const CodeOptions& options);
 

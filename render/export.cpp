@@ -153,8 +153,8 @@ bool Export(const ExportOptions& options, const FrameList& frames, int first, in
     case ExportFormat::pixelsPng:
         return WritePixels(options, frames, first, last, sink, steps);
     case ExportFormat::cHeader:
-        CheckedCode(options, frames, first, last, hooks);
-        return WriteCHeader(CodeOptionsOf(options), frames, first, last, sink, [&steps](int done) {
+        return WriteCHeader(CodeOptionsOf(options), CheckedCode(options, frames, first, last, hooks), frames, first,
+                            last, sink, [&steps](int done) {
             if (done > 0)
                 steps.Done(done);
             return steps.Go();

@@ -1,4 +1,3 @@
-#include "core/error.h"
 #include "render/export.h"
 #include "render/progress.h"
 #include "render/render.h"

@@ -179,5 +179,26 @@ TEST_F(FseqOutput, theLibraryWritesTheProgramsBytesAndStopsWhenCancelled)
     EXPECT_EQ(Files().size(), 2u); // the scene and show.fseq
 }
 
+TEST_F(FseqOutput, theEstimateIsTheSizeWrittenAndTellsWhetherCodeFits)
+{
+    const FrameList frames = ReadScene(scene_);
+    ExportOptions options;
+    options.media = "song.mp3";
+    StringSink sink;
+    ASSERT_TRUE(Export(options, frames, 2, 7, sink));
+    const ExportEstimate fseq = Estimate(options, frames, 2, 7);
+    EXPECT_TRUE(fseq.exact);
+    EXPECT_EQ(fseq.bytes, sink.Bytes().size());
+
+    // Eight frames, six of them stored, of 412 bytes: an Uno holds them, a Nano too.
+    options.format = ExportFormat::cHeader;
+    options.avrPlayer = true;
+    const ExportEstimate code = Estimate(options, frames, 1, 8);
+    ASSERT_TRUE(code.code);
+    EXPECT_EQ(code.code->storedFrames, 6u);
+    EXPECT_TRUE(code.code->Fits());
+    EXPECT_GE(code.bytes, 6u * 412);
+}
+
 } // namespace
 } // namespace nightglow::render::test
