@@ -130,7 +130,11 @@ int main(int argc, char** argv)
     std::printf("cycles %llu\nhz %u\n", static_cast<unsigned long long>(avr->cycle), kHz);
     if (state == cpu_Crashed) {
         std::fprintf(stderr, "the program crashed at cycle %llu\n", static_cast<unsigned long long>(avr->cycle));
-        return 1;
+        line.failed = true;
     }
+    avr_terminate(avr);
+    std::free(avr);
+    std::free(firmware.flash);
+    std::free(firmware.eeprom);
     return line.failed ? 1 : 0;
 }
