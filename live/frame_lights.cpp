@@ -30,7 +30,8 @@ static_assert(LettersInOrder());
 } // namespace
 
 FrameLights::FrameLights(const WiringLayout& layout, const LightMapping& mapping)
-    : width_(layout.MatrixWidth()), height_(layout.MatrixHeight()), mapping_(mapping), rgb_(3 * static_cast<std::size_t>(layout.Lights()) + 1)
+    : width_(layout.MatrixWidth()), height_(layout.MatrixHeight()), mapping_(mapping),
+      rgb_(3 * static_cast<std::size_t>(layout.Lights()) + 1)
 {
     const GridWindow window(layout);
     const std::vector<MatrixPoint> points = LightPoints(layout);

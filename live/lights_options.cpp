@@ -88,9 +88,9 @@ bool TakeLightsOption(int argc, char** argv, int& i, std::string_view arg, Light
         layout.rotation = std::stoi(*v);
     } else if (auto v = value("--offset")) {
         const auto [x, y] = Pair(*v, ',', "offset");
-        layout.offset
-            = WiringLayout::Offset{SignedNumber(x, -WiringLayout::kMaxSide, WiringLayout::kMaxSide, "offset column"),
-                                   SignedNumber(y, -WiringLayout::kMaxSide, WiringLayout::kMaxSide, "offset row")};
+        layout.offset =
+            WiringLayout::Offset{SignedNumber(x, -WiringLayout::kMaxSide, WiringLayout::kMaxSide, "offset column"),
+                                 SignedNumber(y, -WiringLayout::kMaxSide, WiringLayout::kMaxSide, "offset row")};
     } else {
         return false;
     }

@@ -2,7 +2,6 @@
 
 #include "core/error.h"
 
-#include <charconv>
 #include <string_view>
 
 namespace nightglow::live {

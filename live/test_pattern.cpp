@@ -25,7 +25,8 @@ std::vector<TColor> CornersPicture(int width, int height)
     std::vector<TColor> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), clBlack);
     const auto put = [&](int x, int y, TColor colour) {
         if (x >= 0 && y >= 0 && x < width && y < height)
-            picture[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = colour;
+            picture[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                colour;
     };
     // The arrow: a shaft down the middle column, clear of the corners' rows, and a head whose
     // arms fall away from its tip.

@@ -15,7 +15,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 // The player, with @stem@ (the header's file stem), @name@ / @NAME@ (its C prefix), @board@,
 // @mcu@, @pin@, @port@ and @bit@ filled in.
-constexpr const char* kPlayer = R"(/* @stem@-player.c: plays @stem@.h in a loop on a WS2812 strip, made by nightglow-render.
+constexpr const char* kPlayer =
+    R"(/* @stem@-player.c: plays @stem@.h in a loop on a WS2812 strip, made by nightglow-render.
  *
  * For an ATmega at 16 MHz (F_CPU, if defined, says otherwise; 8 MHz at least), with avr-libc
  * alone. The strip's data line is on Arduino @pin@ of the @board@. Each light's bytes stream

@@ -30,8 +30,9 @@ constexpr BoardSpec kBoards[] = {
 class StoredFrames {
 public:
     explicit StoredFrames(const CodeOptions& options)
-        : lights_(options.lights.layout), fps_(options.fps),
-          bytes_((static_cast<std::size_t>(lights_.Lights()) + 1) / 2)
+        : lights_(options.lights.layout)
+        , fps_(options.fps)
+        , bytes_((static_cast<std::size_t>(lights_.Lights()) + 1) / 2)
     {
     }
     std::size_t LampBytes() const { return bytes_; }
@@ -66,10 +67,7 @@ private:
     }
     // When frame `n` (from the first) begins, in whole milliseconds, rounded: the roundings
     // are carried, so a show keeps its length.
-    std::uint64_t StartMs(std::int64_t n) const
-    {
-        return static_cast<std::uint64_t>((n * 2000 + fps_) / (2 * fps_));
-    }
+    std::uint64_t StartMs(std::int64_t n) const { return static_cast<std::uint64_t>((n * 2000 + fps_) / (2 * fps_)); }
     template <typename Emit>
     void Flush(const std::vector<std::uint8_t>& lamps, int from, int to, Emit& emit)
     {
@@ -125,8 +123,8 @@ std::string Wiring(const live::WiringLayout& layout)
     std::string text = "wired from the " + CornerName(layout.first) + " light "
         + (layout.columns ? "column by column" : "row by row") + (layout.serpentine ? ", serpentine" : "");
     if (layout.panels.across * layout.panels.down > 1)
-        text += "; " + std::to_string(layout.panels.across) + " x " + std::to_string(layout.panels.down)
-            + " panels of " + std::to_string(layout.width) + " x " + std::to_string(layout.height) + " chained from the "
+        text += "; " + std::to_string(layout.panels.across) + " x " + std::to_string(layout.panels.down) + " panels of "
+            + std::to_string(layout.width) + " x " + std::to_string(layout.height) + " chained from the "
             + CornerName(layout.panels.chain.first) + " " + (layout.panels.chain.columns ? "by columns" : "by rows")
             + (layout.panels.chain.serpentine ? ", serpentine" : "");
     if (layout.rotation != 0)
@@ -208,14 +206,13 @@ CodeSize MeasureCode(const CodeOptions& options, const FrameList& frames, int fi
     CodeSize size;
     size.recordBytes = static_cast<std::uint32_t>(2 + stored.LampBytes());
     size.shortestFrameMs = kMaxDurationMs;
-    stored.Walk(
-        frames, first, last,
-        [&size](const std::vector<std::uint8_t>&, std::uint32_t ms) {
-            ++size.storedFrames;
-            size.lengthMs += ms;
-            size.shortestFrameMs = std::min(size.shortestFrameMs, ms);
-        },
-        {});
+    stored.Walk(frames, first, last,
+                [&size](const std::vector<std::uint8_t>&, std::uint32_t ms) {
+                    ++size.storedFrames;
+                    size.lengthMs += ms;
+                    size.shortestFrameMs = std::min(size.shortestFrameMs, ms);
+                },
+                {});
     size.dataBytes = kPaletteBytes + size.storedFrames * size.recordBytes;
     const BoardSpec& board = SpecOf(options.board);
     size.flashBytes = size.dataBytes + board.playerCode;
@@ -231,8 +228,8 @@ std::string TooLargeWords(const CodeOptions& options, const CodeSize& size)
     const BoardSpec& board = SpecOf(options.board);
     return "The show does not fit the " + std::string(board.name) + "'s " + std::to_string(board.flash)
         + " bytes of flash: its " + std::to_string(size.storedFrames) + " stored frames of "
-        + std::to_string(size.recordBytes) + " bytes need " + std::to_string(size.flashBytes)
-        + " with the player, and " + std::to_string(size.framesThatFit)
+        + std::to_string(size.recordBytes) + " bytes need " + std::to_string(size.flashBytes) + " with the player, and "
+        + std::to_string(size.framesThatFit)
         + " of them fit. Fewer frames (--frames), a smaller matrix (--size) or holds (a run of identical "
           "frames is stored once) make it smaller";
 }
@@ -265,31 +262,38 @@ bool WriteCHeader(const CodeOptions& options, const CodeSize& size, const FrameL
     char brightness[64];
     std::snprintf(brightness, sizeof brightness, "brightness %d %%, gamma %g", options.lights.brightness,
                   options.lights.gamma);
-    out += "/* " + options.stem + ".h: a Nightglow show for microcontrollers, made by nightglow-render " NIGHTGLOW_VERSION
-           ".\n"
-           " *\n"
-           " * "
+    out += "/* " + options.stem
+        + ".h: a Nightglow show for microcontrollers, made by nightglow-render " NIGHTGLOW_VERSION ".\n"
+          " *\n"
+          " * "
         + std::to_string(layout.MatrixWidth()) + " x " + std::to_string(layout.MatrixHeight()) + " = "
         + std::to_string(layout.Lights()) + " lights on one line, " + Wiring(layout) + ".\n * "
-        + std::to_string(size.storedFrames) + " stored frames (a run of identical frames is stored once, with how long it "
+        + std::to_string(size.storedFrames)
+        + " stored frames (a run of identical frames is stored once, with how long it "
           "shows), "
-        + std::to_string(lengthMs) + " ms in all.\n"
-          " * A light's three bytes are its lamp's after " + brightness + ", in the order "
-        + ColourOrderName(options.order) + ".\n"
+        + std::to_string(lengthMs)
+        + " ms in all.\n"
+          " * A light's three bytes are its lamp's after "
+        + brightness + ", in the order " + ColourOrderName(options.order)
+        + ".\n"
           " *\n"
           " * In flash on AVR (PROGMEM, read with pgm_read_byte, far past 64 KB); plain const arrays\n"
           " * elsewhere. To read the show:\n"
           " *   "
-        + name + "_duration(i)    how long stored frame i (0 ... " + NAME + "_FRAMES - 1) shows, in ms\n"
+        + name + "_duration(i)    how long stored frame i (0 ... " + NAME
+        + "_FRAMES - 1) shows, in ms\n"
           " *   "
-        + name + "_lamp(i, k)     the lamp (0 ... 15) of light k in stored frame i\n"
+        + name
+        + "_lamp(i, k)     the lamp (0 ... 15) of light k in stored frame i\n"
           " *   "
-        + name + "_lamp_byte(l, c) byte c (0 ... 2, in the order above) of lamp l\n"
+        + name
+        + "_lamp_byte(l, c) byte c (0 ... 2, in the order above) of lamp l\n"
           " *   "
         + name + "_frame(i, out)  unpacks stored frame i into out: " + NAME
         + "_LIGHTS x 3 bytes in wiring order\n"
           " * and, to stream a frame without a buffer, "
-        + name + "_record(i) and " + name + "_read(at).\n"
+        + name + "_record(i) and " + name
+        + "_read(at).\n"
           " */\n"
           "#ifndef "
         + NAME + "_H_INCLUDED\n#define " + NAME + "_H_INCLUDED\n\n#include <stdint.h>\n\n";
@@ -375,7 +379,8 @@ bool WriteCHeader(const CodeOptions& options, const CodeSize& size, const FrameL
     out += "/* How long stored frame i shows, in milliseconds. */\n"
            "static inline uint16_t "
         + name + "_duration(uint32_t i)\n{\n    const " + name + "_address at = " + name
-        + "_record(i);\n    return (uint16_t)(" + name + "_read(at) | (uint16_t)" + name + "_read(at + 1) << 8);\n}\n\n";
+        + "_record(i);\n    return (uint16_t)(" + name + "_read(at) | (uint16_t)" + name
+        + "_read(at + 1) << 8);\n}\n\n";
     out += "/* The lamp (0 ... 15) of light k of stored frame i. */\n"
            "static inline uint8_t "
         + name + "_lamp(uint32_t i, uint32_t k)\n{\n    const uint8_t two = " + name + "_read(" + name

@@ -17,7 +17,7 @@ namespace nightglow::render {
 enum class Board { uno, nano, mega };
 struct BoardSpec {
     const char* name;
-    const char* mcu; // avr-gcc's -mmcu
+    const char* mcu;     // avr-gcc's -mmcu
     std::uint32_t flash; // bytes beside the boot loader
     const char* pin;     // the strip's data pin: Arduino's name, then the port's
     char port;
@@ -45,12 +45,12 @@ struct CodeOptions {
 
 // What a show costs in flash, worked out before anything is written.
 struct CodeSize {
-    std::uint64_t storedFrames = 0;   // runs of identical frames count once
-    std::uint32_t recordBytes = 0;    // one stored frame: its duration and its lamps
-    std::uint64_t dataBytes = 0;      // every stored frame and the palette
-    std::uint64_t flashBytes = 0;     // the data and the player's code
+    std::uint64_t storedFrames = 0; // runs of identical frames count once
+    std::uint32_t recordBytes = 0;  // one stored frame: its duration and its lamps
+    std::uint64_t dataBytes = 0;    // every stored frame and the palette
+    std::uint64_t flashBytes = 0;   // the data and the player's code
     std::uint32_t boardFlash = 0;
-    std::uint64_t framesThatFit = 0;  // of the stored frames, from the first
+    std::uint64_t framesThatFit = 0;     // of the stored frames, from the first
     std::uint64_t stripMicroseconds = 0; // sending one frame down a WS2812 line
     std::uint32_t shortestFrameMs = 0;   // the shortest stored frame's duration
     std::uint64_t lengthMs = 0;          // one pass of the show

@@ -46,9 +46,9 @@ bool WriteFseq(const ExportOptions& options, const FrameList& frames, int first,
                const Steps& steps)
 {
     FrameLights lights(options.lights.layout, options.lights.Mapping());
-    FseqWriter writer(FseqHeader(options, static_cast<std::uint32_t>(lights.Lights()),
-                                 static_cast<std::uint32_t>(last - first + 1)),
-                      sink);
+    FseqWriter writer(
+        FseqHeader(options, static_cast<std::uint32_t>(lights.Lights()), static_cast<std::uint32_t>(last - first + 1)),
+        sink);
     for (int n = first; n <= last; ++n) {
         if (!steps.Go())
             return false;
@@ -111,7 +111,8 @@ CodeOptions CodeOptionsOf(const ExportOptions& options)
 }
 
 // The size check comes before anything is written: a show the board cannot hold is refused.
-CodeSize CheckedCode(const ExportOptions& options, const FrameList& frames, int first, int last, const ExportHooks& hooks)
+CodeSize CheckedCode(const ExportOptions& options, const FrameList& frames, int first, int last,
+                     const ExportHooks& hooks)
 {
     const CodeOptions code = CodeOptionsOf(options);
     const CodeSize size = MeasureCode(code, frames, first, last);
@@ -155,10 +156,10 @@ bool Export(const ExportOptions& options, const FrameList& frames, int first, in
     case ExportFormat::cHeader:
         return WriteCHeader(CodeOptionsOf(options), CheckedCode(options, frames, first, last, hooks), frames, first,
                             last, sink, [&steps](int done) {
-            if (done > 0)
-                steps.Done(done);
-            return steps.Go();
-        });
+                                if (done > 0)
+                                    steps.Done(done);
+                                return steps.Go();
+                            });
     }
     return false;
 }
@@ -186,8 +187,8 @@ ExportEstimate Estimate(const ExportOptions& options, const FrameList& frames, i
     const std::uint64_t lights = static_cast<std::uint64_t>(options.lights.layout.Lights());
     switch (options.format) {
     case ExportFormat::fseq: {
-        const std::uint64_t head = FseqWriter::DataOffset(FseqHeader(options, static_cast<std::uint32_t>(lights),
-                                                                     static_cast<std::uint32_t>(count)));
+        const std::uint64_t head = FseqWriter::DataOffset(
+            FseqHeader(options, static_cast<std::uint32_t>(lights), static_cast<std::uint32_t>(count)));
         // Compressed, this is the most; holds and repeated pictures pack far smaller.
         return {head + 3 * lights * count, options.compression == FseqCompression::none, {}};
     }

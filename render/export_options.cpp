@@ -46,7 +46,8 @@ bool TakeExportOption(int argc, char** argv, int& i, std::string_view arg, Optio
     } else if (auto v = value("--colour-order")) {
         const auto order = ColourOrderNamed(*v);
         if (!order)
-            throw UsageError("invalid colour order '" + *v + "' (the letters r, g and b in any order: grb, rgb, brg, …)");
+            throw UsageError("invalid colour order '" + *v
+                             + "' (the letters r, g and b in any order: grb, rgb, brg, …)");
         choices.colourOrder = *order;
         choices.codeGiven = true;
     } else if (auto v = value("--board")) {

@@ -21,7 +21,7 @@ struct ExportChoices {
     ColourOrder colourOrder = kGrb;
     std::optional<Board> board;
     bool avrPlayer = false;
-    std::string format; // --format, as given
+    std::string format;        // --format, as given
     bool lightsGiven = false;  // a wiring option
     bool mappingGiven = false; // --brightness or --gamma
     bool fseqGiven = false;    // --compress or --media

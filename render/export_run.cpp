@@ -12,9 +12,9 @@ ExportOptions ExportOptionsOf(const Options& options)
 {
     ExportOptions exporting;
     exporting.format = options.kind == OutputKind::fseq ? ExportFormat::fseq
-        : options.kind == OutputKind::cHeader            ? ExportFormat::cHeader
-        : options.kind == OutputKind::png                ? ExportFormat::pixelsPng
-                                                         : ExportFormat::pixelsGif;
+        : options.kind == OutputKind::cHeader           ? ExportFormat::cHeader
+        : options.kind == OutputKind::png               ? ExportFormat::pixelsPng
+                                                        : ExportFormat::pixelsGif;
     exporting.lights = options.exporting.lights;
     exporting.fps = options.fps;
     exporting.compression = options.exporting.compression;
@@ -40,10 +40,11 @@ void RenderExport(const Options& options, const FrameList& frames, int first, in
             progress.Update(n - first + 1);
         }
     } else {
-        ExportToFile(exporting, frames, first, last, options.output,
-                     {.progress = [&progress](int done, int) { progress.Update(done); },
-                      .cancelled = {},
-                      .note = [](const std::string& words) { std::fprintf(stderr, "%s: %s.\n", kProgramName, words.c_str()); }});
+        ExportToFile(
+            exporting, frames, first, last, options.output,
+            {.progress = [&progress](int done, int) { progress.Update(done); },
+             .cancelled = {},
+             .note = [](const std::string& words) { std::fprintf(stderr, "%s: %s.\n", kProgramName, words.c_str()); }});
     }
     progress.Finish();
 }

@@ -173,8 +173,8 @@ void FseqWriter::FlushBlock()
     if (block_.empty())
         return;
     packed_.resize(ZSTD_compressBound(block_.size()));
-    const std::size_t size
-        = ZSTD_compressCCtx(compressor_->context, packed_.data(), packed_.size(), block_.data(), block_.size(), kZstdLevel);
+    const std::size_t size = ZSTD_compressCCtx(compressor_->context, packed_.data(), packed_.size(), block_.data(),
+                                               block_.size(), kZstdLevel);
     if (ZSTD_isError(size))
         throw Error(std::string("Cannot compress the frames: ") + ZSTD_getErrorName(size));
     packed_.resize(size);

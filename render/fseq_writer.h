@@ -53,9 +53,9 @@ private:
     std::uint32_t framesPerBlock_ = 0;
     std::uint32_t added_ = 0;
     std::uint64_t tableAt_ = 32;
-    std::vector<std::uint8_t> block_;     // the frames of the block being gathered, or not yet written
-    std::vector<std::uint8_t> packed_;    // its compressed bytes
-    std::vector<std::uint8_t> table_;     // 8 bytes a block: its first frame and its length
+    std::vector<std::uint8_t> block_;  // the frames of the block being gathered, or not yet written
+    std::vector<std::uint8_t> packed_; // its compressed bytes
+    std::vector<std::uint8_t> table_;  // 8 bytes a block: its first frame and its length
     std::uint32_t blockFirst_ = 0;
     class Hash;
     std::unique_ptr<Hash> hash_;

@@ -73,8 +73,8 @@ protected:
     std::vector<DecodedFrame> RunInSimavr(const std::string& mcu, const std::string& port, const std::string& bit,
                                           double seconds)
     {
-        const RunResult run = RunProgram({NIGHTGLOW_WS2812_PROBE, Path("show.elf"), mcu, port, bit,
-                                          std::to_string(seconds)});
+        const RunResult run =
+            RunProgram({NIGHTGLOW_WS2812_PROBE, Path("show.elf"), mcu, port, bit, std::to_string(seconds)});
         EXPECT_EQ(run.status, 0) << run.err;
         std::vector<DecodedFrame> frames;
         std::istringstream lines(run.out);
@@ -113,8 +113,8 @@ std::vector<std::string> Held(const std::vector<int>& holds, unsigned seed = 1)
 TEST_F(CodeOutput, theHeaderBuildsEverywhereAndUnpacksEveryFrame)
 {
     // 3, 1, 5, 1 and 2 frames at 25 a second: 120, 40, 200, 40 and 80 ms.
-    const std::vector<std::string> wiring{"--size", "9x7", "--first", "bottom-left", "--serpentine", "--brightness",
-                                          "70"};
+    const std::vector<std::string> wiring{"--size",       "9x7",          "--first", "bottom-left",
+                                          "--serpentine", "--brightness", "70"};
     std::vector<std::string> options = wiring;
     options.insert(options.end(), {"--colour-order", "brg", "--fps", "25"});
     Export(Held({3, 1, 5, 1, 2}), options);
@@ -167,8 +167,9 @@ int main(void)
         }
     }
 
-    WriteBytes(Path("target.c"), "#include \"show.h\"\nuint8_t frame[SHOW_LIGHTS * 3];\n"
-                                 "void play(uint32_t i) { show_frame(i, frame); }\n");
+    WriteBytes(Path("target.c"),
+               "#include \"show.h\"\nuint8_t frame[SHOW_LIGHTS * 3];\n"
+               "void play(uint32_t i) { show_frame(i, frame); }\n");
     Build({"avr-gcc", "-mmcu=atmega328p", "-Os", "-Wall", "-Wextra", "-Werror", "-c", "-o", Path("target.o"),
            Path("target.c")});
     Build({"arm-none-eabi-gcc", "-mcpu=cortex-m0plus", "-mthumb", "-Os", "-Wall", "-Wextra", "-Werror", "-c", "-o",
@@ -247,10 +248,12 @@ TEST_F(CodeOutput, aShowTooLargeForTheBoardIsRefusedBeforeAnythingIsWritten)
     // As many as it says fit do fit.
     const auto at = refused.err.find(" of them fit");
     ASSERT_NE(at, std::string::npos);
-    const std::string fit = refused.err.substr(refused.err.rfind(' ', at - 1) + 1, at - refused.err.rfind(' ', at - 1) - 1);
+    const std::string fit =
+        refused.err.substr(refused.err.rfind(' ', at - 1) + 1, at - refused.err.rfind(' ', at - 1) - 1);
     Export(std::vector<std::string>(lines.begin(), lines.begin() + std::stoi(fit)), {"--player", "avr"});
     EXPECT_LE(BuildPlayer("atmega328p"), 32'256u);
-    EXPECT_EQ(RunRender({scene, "-o", Path("big.h"), "--player", "avr", "--frames", "1-" + std::to_string(std::stoi(fit) + 1)})
+    EXPECT_EQ(RunRender({scene, "-o", Path("big.h"), "--player", "avr", "--frames",
+                         "1-" + std::to_string(std::stoi(fit) + 1)})
                   .status,
               1);
 }

@@ -115,8 +115,9 @@ TEST_F(FseqOutput, aPaceThatIsNoWholeStepIsRefusedNamingTheNearest)
         const char* fps;
         const char* nearest;
     };
-    for (const Case c : {Case{"30", "the nearest paces that work are 25 and 40"}, Case{"3", "the nearest pace that works is 4"},
-                         Case{"60", "are 50 and 100"}, Case{"1", "works is 4"}}) {
+    for (const Case c :
+         {Case{"30", "the nearest paces that work are 25 and 40"}, Case{"3", "the nearest pace that works is 4"},
+          Case{"60", "are 50 and 100"}, Case{"1", "works is 4"}}) {
         const RunResult result = RunRender({scene_, "-o", Path("show.fseq"), "--fps", c.fps});
         EXPECT_EQ(result.status, 2) << c.fps;
         EXPECT_NE(result.err.find(c.nearest), std::string::npos) << result.err;
@@ -134,7 +135,8 @@ TEST_F(FseqOutput, optionsForOtherOutputsAreRefused)
     for (const Case& c : std::vector<Case>{
              {{"-o", "a.gif", "--compress", "zstd"}, "--compress and --media are for sequence files"},
              {{"-o", "a.gif", "--size", "16x16"}, "the wiring options are for --look pixels, sequence files"},
-             {{"-o", "a.gif", "--look", "pixels", "--brightness", "20"}, "--brightness and --gamma are for sequence files"},
+             {{"-o", "a.gif", "--look", "pixels", "--brightness", "20"},
+              "--brightness and --gamma are for sequence files"},
              {{"-o", "a.fseq", "--look", "editor"}, "--look is for GIF and PNG pictures"},
              {{"-o", "a-%d.fseq"}, "a sequence file or a header holds every frame"},
              {{"-o", "a.fseq", "--compress", "lz4"}, "invalid compression 'lz4' (none or zstd)"},

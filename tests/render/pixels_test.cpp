@@ -69,16 +69,25 @@ INSTANTIATE_TEST_SUITE_P(
         PixelCase{"wholeGrid", {}, 41, 20, [](int x, int y) { return StepOf(x, y); }},
         // A 32 × 8 panel is centred: columns from (41 − 32) / 2 = 4, rows from (20 − 8) / 2 = 6.
         // Its wiring (serpentine) does not move a pixel.
-        PixelCase{"centred32x8", {"--size", "32x8", "--serpentine", "--columns"}, 32, 8,
+        PixelCase{"centred32x8",
+                  {"--size", "32x8", "--serpentine", "--columns"},
+                  32,
+                  8,
                   [](int x, int y) { return StepOf(x + 4, y + 6); }},
-        PixelCase{"offsetPastTheEdge", {"--size", "4x3", "--offset", "39,18"}, 4, 3,
+        PixelCase{"offsetPastTheEdge",
+                  {"--size", "4x3", "--offset", "39,18"},
+                  4,
+                  3,
                   [](int x, int y) { return x + 39 < 41 && y + 18 < 20 ? StepOf(x + 39, y + 18) : -1; }},
         // Turned clockwise: the top row is the grid's left column from the bottom up.
-        PixelCase{"rotated90", {"--rotate", "90", "--size", "20x41"}, 20, 41,
-                  [](int x, int y) { return StepOf(y, 19 - x); }},
+        PixelCase{
+            "rotated90", {"--rotate", "90", "--size", "20x41"}, 20, 41, [](int x, int y) { return StepOf(y, 19 - x); }},
         // Two panels of 16 × 16 side by side, chained from the right: 32 × 16, centred from
         // column 4 and row 2.
-        PixelCase{"panels", {"--size", "16x16", "--panels", "2x1", "--panel-first", "top-right"}, 32, 16,
+        PixelCase{"panels",
+                  {"--size", "16x16", "--panels", "2x1", "--panel-first", "top-right"},
+                  32,
+                  16,
                   [](int x, int y) { return StepOf(x + 4, y + 2); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -87,8 +96,8 @@ TEST_F(RenderTest, pixelsAboveFiftyFramesASecondDropFramesEvenlyAndKeepTheLength
     std::vector<std::string> lines;
     for (unsigned seed = 1; seed <= 10; ++seed)
         lines.push_back(RandomLine(seed));
-    const RunResult run = RunRender({WriteScene("show.ngq", lines), "-o", Path("fast.gif"), "--look", "pixels", "--fps",
-                                     "100", "--size", "8x8"});
+    const RunResult run = RunRender(
+        {WriteScene("show.ngq", lines), "-o", Path("fast.gif"), "--look", "pixels", "--fps", "100", "--size", "8x8"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Gif gif = ReadGif(Path("fast.gif"));
     int total = 0;
