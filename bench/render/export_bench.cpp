@@ -4,6 +4,7 @@
 // the real programs by measure_export.sh.
 #include "bench/ratio.h"
 #include "core/frame_list.h"
+#include "core/grid.h"
 #include "core/scene_file.h"
 #include "render/c_header.h"
 #include "render/export.h"
@@ -50,6 +51,9 @@ void BM_FseqAgainstSceneText(benchmark::State& state)
         floor.Time(count, [&] { frames.SaveToFile(scene); });
     }
     bench::ReportRatio(state, subject.MicrosecondsPerUnit(), floor.MicrosecondsPerUnit());
+    // FSEQ writes three bytes a light where the scene has one letter: the ratio a byte written.
+    state.counters["ratio_per_byte"]
+        = state.counters["ratio"] * static_cast<double>(kGridCells + 2) / (3.0 * kGridCells);
     std::remove(fseq.c_str());
     std::remove(scene.c_str());
 }
