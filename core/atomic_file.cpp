@@ -278,6 +278,21 @@ bool AtomicFileWriter::Write(std::string_view bytes)
     return true;
 }
 
+bool AtomicFileWriter::Rewrite(off_t at, std::string_view bytes)
+{
+    if (!state_ || spent_)
+        return false;
+    if (at < 0 || at + static_cast<off_t>(bytes.size()) > written_) {
+        state_ = WriteError(EINVAL);
+        return false;
+    }
+    if (!WriteAllAt(temp_.get(), bytes.data(), bytes.size(), at)) {
+        state_ = WriteError(errno);
+        return false;
+    }
+    return true;
+}
+
 AtomicWriteResult AtomicFileWriter::Commit()
 {
     if (spent_)

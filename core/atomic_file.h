@@ -82,6 +82,9 @@ public:
 
     // Appends the bytes; false once anything failed, and every later call does nothing.
     bool Write(std::string_view bytes);
+    // Writes over bytes already appended, from `at` (a table filled in once what it describes
+    // is written); false as Write, and for a range past what was written.
+    bool Rewrite(off_t at, std::string_view bytes);
     // Puts the file in place; afterwards the writer is spent. Reports the first failure.
     AtomicWriteResult Commit();
 

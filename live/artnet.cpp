@@ -20,13 +20,13 @@ void PutHeader(std::span<std::uint8_t> packet, std::uint16_t opCode)
 
 } // namespace
 
-void BuildFrame(std::span<const std::uint8_t> rgb, std::uint16_t portAddress, Sequences& sequences, Packets& out)
+void BuildFrame(std::span<const std::uint8_t> rgb, std::uint16_t portAddress, Sequences& sequences, Packets& out,
+                const UniverseSlots& slots)
 {
-    const std::size_t universes = UniverseCount(rgb.size() / 3);
+    const std::size_t universes = slots.Universes(rgb.size());
     sequences.resize(universes, 0);
     for (std::size_t u = 0; u < universes; ++u) {
-        const std::size_t first = u * kLightsPerUniverse * 3;
-        const std::size_t channels = std::min(kLightsPerUniverse * 3, rgb.size() - first);
+        const std::size_t channels = slots.Count(u, rgb.size());
         const std::size_t length = channels + (channels & 1);
         const auto packet = out.Add(kDmxHeaderSize + length);
         PutHeader(packet, kOpDmx);
@@ -38,7 +38,7 @@ void BuildFrame(std::span<const std::uint8_t> rgb, std::uint16_t portAddress, Se
         packet[14] = static_cast<std::uint8_t>(address & 0xFF); // SubUni: sub-net and universe
         packet[15] = static_cast<std::uint8_t>(address >> 8);   // Net
         PutU16(&packet[16], static_cast<unsigned>(length));
-        std::memcpy(&packet[kDmxHeaderSize], rgb.data() + first, channels);
+        slots.Fill(u, rgb, &packet[kDmxHeaderSize]);
     }
     PutHeader(out.Add(kSyncSize), kOpSync); // Aux1 and Aux2 stay 0
 }

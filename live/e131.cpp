@@ -51,12 +51,11 @@ std::size_t NameBytes(const std::string& name)
 
 void BuildFrame(std::span<const std::uint8_t> rgb, const Config& config, Sequences& sequences, Packets& out)
 {
-    const std::size_t universes = UniverseCount(rgb.size() / 3);
+    const std::size_t universes = config.channels.Universes(rgb.size());
     sequences.data.resize(universes);
     const std::size_t nameSize = NameBytes(config.source.name);
     for (std::size_t u = 0; u < universes; ++u) {
-        const std::size_t first = u * kLightsPerUniverse * 3;
-        const std::size_t slots = std::min(kLightsPerUniverse * 3, rgb.size() - first);
+        const std::size_t slots = config.channels.Count(u, rgb.size());
         const auto universe = static_cast<std::uint16_t>(config.universe + u);
         const auto packet = out.Add(kHeaderSize + slots, universe);
         PutRootLayer(packet, kVectorRootData, config.source.cid);
@@ -77,7 +76,7 @@ void BuildFrame(std::span<const std::uint8_t> rgb, const Config& config, Sequenc
         PutU16(&packet[121], 0x0001); // address increment
         PutU16(&packet[123], static_cast<unsigned>(slots + 1));
         packet[125] = 0x00; // DMX start code
-        std::memcpy(&packet[kHeaderSize], rgb.data() + first, slots);
+        config.channels.Fill(u, rgb, &packet[kHeaderSize]);
     }
     if (config.syncUniverse == 0)
         return;

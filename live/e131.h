@@ -10,13 +10,12 @@
 #include <vector>
 
 // E1.31 (streaming ACN): DMX universes of 512 slots in ACN's root, framing and DMP layers.
-// Each universe gets 170 lights (510 slots), so no light is split between two universes.
+// Each universe gets 170 lights (510 slots) unless the config's channels say otherwise.
 // Every data packet names a synchronisation universe, and one sync packet after the frame's
 // data packets tells the receivers to show them all at once.
 namespace nightglow::live::e131 {
 
 inline constexpr std::uint16_t kPort = 5568;
-inline constexpr std::size_t kLightsPerUniverse = 170;
 inline constexpr std::uint16_t kMaxUniverse = 63999;
 inline constexpr std::uint8_t kPriority = 100;
 inline constexpr std::size_t kSourceNameSize = 64; // UTF-8, NUL-terminated
@@ -34,6 +33,7 @@ struct Config {
     Source source;
     std::uint16_t universe = 1;     // the first light's universe
     std::uint16_t syncUniverse = 0; // 0: no synchronisation
+    UniverseSlots channels;
 };
 
 // Sequence numbers: one for each universe, and the sync universe's; each rises by one with
@@ -42,11 +42,6 @@ struct Sequences {
     std::vector<std::uint8_t> data;
     std::uint8_t sync = 0;
 };
-
-constexpr std::size_t UniverseCount(std::size_t lights)
-{
-    return (lights + kLightsPerUniverse - 1) / kLightsPerUniverse;
-}
 
 // One data packet for each universe the lights fill, the last with only the slots it needs,
 // then the sync packet when the config names a sync universe.

@@ -5,7 +5,7 @@
 namespace nightglow::live {
 
 FrameEncoder::FrameEncoder(const Target& target, int lights, const e131::Source& source, std::uint8_t wledTimeout)
-    : protocol_(target.protocol), portAddress_(target.universe), wledTimeout_(wledTimeout)
+    : protocol_(target.protocol), portAddress_(target.universe), wledTimeout_(wledTimeout), slots_(target.channels)
 {
     // Whatever a program checked before, no packet goes to a universe the protocol lacks.
     CheckTargetFits(target, lights);
@@ -13,6 +13,7 @@ FrameEncoder::FrameEncoder(const Target& target, int lights, const e131::Source&
         e131_.source = source;
         e131_.universe = target.universe;
         e131_.syncUniverse = static_cast<std::uint16_t>(target.universe + UniversesFilled(target, lights));
+        e131_.channels = target.channels;
     }
 }
 
@@ -28,7 +29,7 @@ void FrameEncoder::Encode(std::span<const std::uint8_t> rgb, Packets& out)
         e131::BuildFrame(rgb, e131_, e131Sequences_, out);
         break;
     case Protocol::artnet:
-        artnet::BuildFrame(rgb, portAddress_, artnetSequences_, out);
+        artnet::BuildFrame(rgb, portAddress_, artnetSequences_, out, slots_);
         break;
     case Protocol::wled:
         wled::BuildFrame(rgb, wledTimeout_, out);

@@ -33,6 +33,7 @@ private:
     Protocol protocol_;
     std::uint16_t portAddress_;
     std::uint8_t wledTimeout_;
+    UniverseSlots slots_;
     std::uint8_t ddpSequence_ = 0;
     e131::Config e131_;
     e131::Sequences e131Sequences_;

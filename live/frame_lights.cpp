@@ -30,10 +30,19 @@ static_assert(LettersInOrder());
 } // namespace
 
 FrameLights::FrameLights(const WiringLayout& layout, const LightMapping& mapping)
-    : mapping_(mapping), rgb_(3 * static_cast<std::size_t>(layout.Lights()) + 1)
+    : width_(layout.MatrixWidth()), height_(layout.MatrixHeight()), mapping_(mapping),
+      rgb_(3 * static_cast<std::size_t>(layout.Lights()) + 1)
 {
-    for (const int cell : LightCells(layout))
+    const GridWindow window(layout);
+    const std::vector<MatrixPoint> points = LightPoints(layout);
+    cells_.reserve(points.size());
+    lightAt_.resize(points.size());
+    for (std::size_t light = 0; light < points.size(); ++light) {
+        const int cell = window.CellAt(points[light]);
         cells_.push_back(static_cast<std::uint16_t>(cell < 0 ? kGridCells : cell));
+        lightAt_[static_cast<std::size_t>(points[light].y * width_ + points[light].x)]
+            = static_cast<std::uint16_t>(light);
+    }
     auto mapped = [this](TColor colour) {
         std::uint8_t rgb[4] = {};
         mapping_.Write(colour, rgb);
@@ -53,7 +62,7 @@ std::span<const std::uint8_t> FrameLights::Frame(std::string_view line)
     return Frame(line, colour);
 }
 
-std::span<const std::uint8_t> FrameLights::Frame(std::string_view line, TColor& colour)
+void FrameLights::Decode(std::string_view line, TColor& colour)
 {
     std::uint8_t rgb[4] = {};
     mapping_.Write(colour, rgb);
@@ -62,7 +71,6 @@ std::span<const std::uint8_t> FrameLights::Frame(std::string_view line, TColor& 
     // Locals, not members, in the loops: their byte stores may alias anything, which would make
     // the compiler read every member again for each light.
     std::uint8_t* const entries = entries_.data();
-    const std::uint32_t* const palette = palette_.data();
     const std::size_t letters = std::min<std::size_t>(line.size(), kGridCells);
     // A line of colour letters only, as nearly every frame is, carries no colour from cell to
     // cell: each lamp is the letter's distance from 'A', worked out many bytes at a time.
@@ -85,7 +93,13 @@ std::span<const std::uint8_t> FrameLights::Frame(std::string_view line, TColor& 
     std::fill(entries + letters, entries + kGridCells, entry);
     if (entry != kCarriedIn)
         colour = kLamps[entry].color;
+}
 
+std::span<const std::uint8_t> FrameLights::Frame(std::string_view line, TColor& colour)
+{
+    Decode(line, colour);
+    const std::uint8_t* const entries = entries_.data();
+    const std::uint32_t* const palette = palette_.data();
     // Four bytes a light, each store overlapping the next light's: one move instead of three.
     // The cells are read four at a time, which leaves the loads to the entries and the palette.
     std::uint8_t* out = rgb_.data();
@@ -105,6 +119,20 @@ std::span<const std::uint8_t> FrameLights::Frame(std::string_view line, TColor& 
         out += 3;
     }
     return Lit();
+}
+
+std::span<const std::uint8_t> FrameLights::Lamps(std::string_view line, LampOrder order)
+{
+    TColor colour = clBlack;
+    Decode(line, colour);
+    // The entries past the lamps' are the colour carried in, black here, and a light off the grid.
+    constexpr std::array<std::uint8_t, 11> kLampOf = {0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0};
+    lamps_.resize(cells_.size());
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        const std::size_t light = order == LampOrder::wiring ? i : lightAt_[i];
+        lamps_[i] = kLampOf[entries_[cells_[light]]];
+    }
+    return lamps_;
 }
 
 std::span<const std::uint8_t> FrameLights::Colours(std::span<const TColor, kGridCells> cells)
@@ -133,6 +161,33 @@ std::span<const std::uint8_t> FrameLights::WalkingLight(int step)
     if (!cells_.empty())
         mapping_.Write(clWhite, &rgb_[3 * static_cast<std::size_t>(step % Lights())]);
     return Lit();
+}
+
+std::span<const std::uint8_t> FrameLights::Picture(std::span<const TColor> points)
+{
+    for (std::size_t point = 0; point < lightAt_.size() && point < points.size(); ++point)
+        mapping_.Write(points[point], &rgb_[3 * std::size_t{lightAt_[point]}]);
+    return Lit();
+}
+
+std::span<const std::uint8_t> FrameLights::Pattern(TestPattern pattern, int step)
+{
+    switch (pattern) {
+    case TestPattern::walk:
+        return WalkingLight(step);
+    case TestPattern::grid:
+        // Through the mapping from the matrix's top-left light, row by row: it runs like text
+        // on the real matrix exactly when the layout describes its wiring.
+        Black();
+        if (!lightAt_.empty())
+            mapping_.Write(clWhite, &rgb_[3 * std::size_t{lightAt_[static_cast<std::size_t>(step) % lightAt_.size()]}]);
+        return Lit();
+    case TestPattern::corners:
+        if (corners_.empty())
+            corners_ = CornersPicture(width_, height_);
+        return Picture(corners_);
+    }
+    return Black();
 }
 
 } // namespace nightglow::live

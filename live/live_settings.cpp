@@ -50,7 +50,10 @@ bool operator==(const LiveSettings& a, const LiveSettings& b)
     const WiringLayout &p = a.layout, &q = b.layout;
     return a.target == b.target && a.brightness == b.brightness && a.gamma == b.gamma && a.timeout == b.timeout
         && p.width == q.width && p.height == q.height && p.first == q.first && p.columns == q.columns
-        && p.serpentine == q.serpentine && p.rotation == q.rotation && offset(p) == offset(q);
+        && p.serpentine == q.serpentine && p.rotation == q.rotation && offset(p) == offset(q)
+        && p.panels.across == q.panels.across && p.panels.down == q.panels.down
+        && p.panels.chain.first == q.panels.chain.first && p.panels.chain.columns == q.panels.chain.columns
+        && p.panels.chain.serpentine == q.panels.chain.serpentine;
 }
 
 Target LiveSettings::CheckedTarget() const
@@ -59,7 +62,7 @@ Target LiveSettings::CheckedTarget() const
         throw Error("No target: give the lights' address, such as ddp://matrix.local");
     const Target checked = ParseTarget(target);
     if (layout.Lights() > WiringLayout::kMaxLights)
-        throw Error("A matrix of " + std::to_string(layout.width) + "x" + std::to_string(layout.height)
+        throw Error("A matrix of " + std::to_string(layout.MatrixWidth()) + "x" + std::to_string(layout.MatrixHeight())
                     + " has more than 65536 lights");
     CheckTargetFits(checked, layout.Lights());
     return checked;
@@ -85,6 +88,12 @@ LiveSettings LoadLiveSettings()
         layout.serpentine = Number(registry, "Serpentine", 0, 1, 0) == 1;
         const int rotation = Number(registry, "Rotation", 0, 270, 0);
         layout.rotation = rotation % 90 == 0 ? rotation : 0;
+        // Panels within the largest side, so that the matrix's size cannot overflow.
+        layout.panels.across = Number(registry, "PanelsAcross", 1, kSide / layout.width, 1);
+        layout.panels.down = Number(registry, "PanelsDown", 1, kSide / layout.height, 1);
+        layout.panels.chain.first = static_cast<Corner>(Number(registry, "FirstPanel", 0, 3, 0));
+        layout.panels.chain.columns = Number(registry, "PanelColumns", 0, 1, 0) == 1;
+        layout.panels.chain.serpentine = Number(registry, "PanelSerpentine", 0, 1, 0) == 1;
         if (Number(registry, "Centred", 0, 1, 1) == 0)
             layout.offset = WiringLayout::Offset{Number(registry, "OffsetColumn", -kSide, kSide, 0),
                                                  Number(registry, "OffsetRow", -kSide, kSide, 0)};
@@ -116,6 +125,11 @@ void SaveLiveSettings(const LiveSettings& settings)
         registry.WriteInteger("Centred", layout.offset ? 0 : 1);
         registry.WriteInteger("OffsetColumn", layout.offset ? layout.offset->column : 0);
         registry.WriteInteger("OffsetRow", layout.offset ? layout.offset->row : 0);
+        registry.WriteInteger("PanelsAcross", layout.panels.across);
+        registry.WriteInteger("PanelsDown", layout.panels.down);
+        registry.WriteInteger("FirstPanel", static_cast<int>(layout.panels.chain.first));
+        registry.WriteInteger("PanelColumns", layout.panels.chain.columns ? 1 : 0);
+        registry.WriteInteger("PanelSerpentine", layout.panels.chain.serpentine ? 1 : 0);
     } catch (const Error&) {
         // The settings hold for this run; the next one starts from the old ones.
     }

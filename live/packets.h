@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -42,6 +44,34 @@ private:
     };
     std::vector<std::uint8_t> bytes_;
     std::vector<Packet> packets_;
+};
+
+// How the lights' bytes fill DMX universes (E1.31, Art-Net): `size` slots a universe (510 keeps
+// 170 whole lights in each; 512 lets a light's channels span two universes, as controllers
+// that map channels expect), the lights from slot `start` (1-based) of the first universe, the
+// slots before them sent as 0.
+struct UniverseSlots {
+    static constexpr std::size_t kMaxSize = 512;
+    std::size_t size = 510;
+    std::size_t start = 1;
+
+    std::size_t Universes(std::size_t bytes) const { return (start - 1 + bytes + size - 1) / size; }
+    // The slots universe `u` carries: up to the last that holds a light's byte.
+    std::size_t Count(std::size_t u, std::size_t bytes) const
+    {
+        const std::size_t used = start - 1 + bytes - u * size;
+        return used < size ? used : size;
+    }
+    // Writes universe `u`'s slots to `out`.
+    void Fill(std::size_t u, std::span<const std::uint8_t> rgb, std::uint8_t* out) const
+    {
+        const std::size_t count = Count(u, rgb.size());
+        const std::size_t from = u * size; // the universe's first slot, 0-based, across them all
+        const std::size_t lead = start - 1;
+        const std::size_t zeros = from < lead ? std::min(count, lead - from) : 0;
+        std::memset(out, 0, zeros);
+        std::memcpy(out + zeros, rgb.data() + (from + zeros - lead), count - zeros);
+    }
 };
 
 // Big-endian (network order) fields.

@@ -94,13 +94,13 @@ std::string Readable(const FrameEncoder& encoder, std::span<const std::uint8_t> 
 
 int Send(const SendOptions& options, const FrameList& frames)
 {
-    FrameLights lights(options.layout, LightMapping(options.brightness, options.gamma));
+    FrameLights lights(options.lights.layout, options.lights.Mapping());
     const int first = options.frames ? options.frames->first : 1;
-    const int count = options.testPattern ? lights.Lights()
+    const int count = options.testPattern ? PatternFrames(*options.testPattern, lights.Lights(), options.fps)
         : options.frames                  ? options.frames->last - first + 1
                                           : frames.Count();
     auto frameAt = [&](int k) {
-        return options.testPattern ? lights.WalkingLight(k) : lights.Frame(frames.Get(first - 1 + k));
+        return options.testPattern ? lights.Pattern(*options.testPattern, k) : lights.Frame(frames.Get(first - 1 + k));
     };
     if (options.dryRun) {
         FrameEncoder encoder(options.target, lights.Lights(), SourceFor(options.target.protocol), options.timeout);

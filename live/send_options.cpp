@@ -2,7 +2,6 @@
 
 #include "core/error.h"
 
-#include <charconv>
 #include <string_view>
 
 namespace nightglow::live {
@@ -10,48 +9,6 @@ namespace nightglow::live {
 namespace {
 
 constexpr int kMaxFrame = 1'000'000'000;
-
-// A decimal number with an optional minus sign, in [low, high].
-int SignedNumber(std::string_view text, int low, int high, const char* what)
-{
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        throw UsageError(std::string("invalid ") + what + " '" + std::string(text) + "' (" + std::to_string(low)
-                         + " to " + std::to_string(high) + ")");
-    return value;
-}
-
-// Two numbers around a separator: "41x20", "3,-1".
-std::pair<std::string_view, std::string_view> Pair(std::string_view text, char separator, const char* what)
-{
-    const auto at = text.find(separator);
-    if (at == std::string_view::npos)
-        throw UsageError(std::string("invalid ") + what + " '" + std::string(text) + "'");
-    return {text.substr(0, at), text.substr(at + 1)};
-}
-
-double Gamma(const std::string& text)
-{
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(value >= 0.1 && value <= 5.0))
-        throw UsageError("invalid gamma '" + text + "' (0.1 to 5, 1 for none)");
-    return value;
-}
-
-Corner FirstCorner(const std::string& text)
-{
-    struct Name {
-        const char* name;
-        Corner corner;
-    };
-    for (const Name n : {Name{"top-left", Corner::topLeft}, Name{"top-right", Corner::topRight},
-                         Name{"bottom-left", Corner::bottomLeft}, Name{"bottom-right", Corner::bottomRight}})
-        if (text == n.name)
-            return n.corner;
-    throw UsageError("invalid first light '" + text + "' (top-left, top-right, bottom-left or bottom-right)");
-}
 
 } // namespace
 
@@ -63,12 +20,14 @@ SendOptions ParseSendOptions(int argc, char** argv)
         const auto value = [&](std::string_view name) { return OptionValue(argc, argv, i, name); };
         if (arg == "--loop") {
             options.loop = true;
-        } else if (arg == "--columns") {
-            options.layout.columns = true;
-        } else if (arg == "--serpentine") {
-            options.layout.serpentine = true;
+        } else if (TakeLightsOption(argc, argv, i, arg, options.lights)) {
         } else if (arg == "--test-pattern") {
-            options.testPattern = true;
+            options.testPattern = TestPattern::walk;
+        } else if (arg.starts_with("--test-pattern=")) {
+            options.testPattern = TestPatternNamed(arg.substr(arg.find('=') + 1));
+            if (!options.testPattern)
+                throw UsageError("invalid test pattern '" + std::string(arg.substr(arg.find('=') + 1))
+                                 + "' (walk, grid or corners)");
         } else if (arg == "--dry-run") {
             options.dryRun = true;
         } else if (auto v = value("--to")) {
@@ -82,27 +41,12 @@ SendOptions ParseSendOptions(int argc, char** argv)
             options.fps = NumberInRange(*v, 1, 100, "frame rate");
         } else if (auto v = value("--frames")) {
             options.frames = ParseFrameRange(*v, kMaxFrame);
-        } else if (auto v = value("--brightness")) {
-            options.brightness = NumberInRange(*v, 0, 100, "brightness");
-        } else if (auto v = value("--gamma")) {
-            options.gamma = Gamma(*v);
-        } else if (auto v = value("--size")) {
-            const auto [w, h] = Pair(*v, 'x', "size");
-            options.layout.width = NumberInRange(w, 1, WiringLayout::kMaxSide, "width");
-            options.layout.height = NumberInRange(h, 1, WiringLayout::kMaxSide, "height");
-            if (options.layout.Lights() > WiringLayout::kMaxLights)
-                throw UsageError("a matrix of " + *v + " has more than 65536 lights");
-        } else if (auto v = value("--first")) {
-            options.layout.first = FirstCorner(*v);
-        } else if (auto v = value("--rotate")) {
-            if (*v != "0" && *v != "90" && *v != "180" && *v != "270")
-                throw UsageError("invalid rotation '" + *v + "' (0, 90, 180 or 270)");
-            options.layout.rotation = std::stoi(*v);
-        } else if (auto v = value("--offset")) {
-            const auto [x, y] = Pair(*v, ',', "offset");
-            options.layout.offset = WiringLayout::Offset{
-                SignedNumber(x, -WiringLayout::kMaxSide, WiringLayout::kMaxSide, "offset column"),
-                SignedNumber(y, -WiringLayout::kMaxSide, WiringLayout::kMaxSide, "offset row")};
+        } else if (auto v = value("--universe-size")) {
+            options.universeSize = NumberInRange(*v, 510, 512, "universe size");
+            if (*options.universeSize == 511)
+                throw UsageError("invalid universe size '511' (510 or 512)");
+        } else if (auto v = value("--start-channel")) {
+            options.startChannel = NumberInRange(*v, 1, 512, "start channel");
         } else if (auto v = value("--timeout")) {
             options.timeout = static_cast<std::uint8_t>(NumberInRange(*v, 1, 255, "timeout"));
         } else {
@@ -121,8 +65,15 @@ SendOptions ParseSendOptions(int argc, char** argv)
         throw UsageError("no scene file given");
     if (options.testPattern && options.frames)
         throw UsageError("--frames is for scenes, not the test pattern");
+    CheckMatrix(options.lights.layout);
+    if (options.universeSize || options.startChannel) {
+        if (options.target.protocol != Protocol::e131 && options.target.protocol != Protocol::artnet)
+            throw UsageError("--universe-size and --start-channel are for E1.31 and Art-Net");
+        options.target.channels.size = static_cast<std::size_t>(options.universeSize.value_or(510));
+        options.target.channels.start = static_cast<std::size_t>(options.startChannel.value_or(1));
+    }
     try {
-        CheckTargetFits(options.target, options.layout.Lights());
+        CheckTargetFits(options.target, options.lights.layout.Lights());
     } catch (const Error& e) {
         throw UsageError(e.what());
     }
@@ -133,15 +84,17 @@ const char* SendUsageText()
 {
     return "Usage: nightglow-send SCENE.ngq --to URL [--fps N] [--loop] [--frames A-B]\n"
            "                      [--brightness PERCENT] [--gamma G] [--size WxH] [--first CORNER]\n"
-           "                      [--columns] [--serpentine] [--rotate DEGREES] [--offset X,Y]\n"
+           "                      [--columns] [--serpentine] [--panels CxR] [--panel-first CORNER]\n"
+           "                      [--panel-columns] [--panel-serpentine] [--rotate DEGREES]\n"
+           "                      [--offset X,Y] [--universe-size 510|512] [--start-channel N]\n"
            "                      [--timeout SECONDS] [--dry-run]\n"
-           "       nightglow-send --test-pattern --to URL [OPTION]...\n"
+           "       nightglow-send --test-pattern[=walk|grid|corners] --to URL [OPTION]...\n"
            "Try 'nightglow-send --help' for more information.\n";
 }
 
 std::string SendHelpText()
 {
-    return "Usage: nightglow-send SCENE.ngq --to URL [OPTION]...\n"
+    return std::string("Usage: nightglow-send SCENE.ngq --to URL [OPTION]...\n"
            "Plays a Nightglow scene on an LED matrix over the network.\n"
            "SCENE.ngq is a scene file, or - to read the scene from standard input.\n"
            "\n"
@@ -154,21 +107,25 @@ std::string SendHelpText()
            "                      own multicast group\n"
            "      --fps N         frames per second, 1 to 100 (default 50)\n"
            "      --loop          play the scene (or the test pattern) again and again\n"
-           "      --frames A-B    only frames A to B, inclusive (1-based)\n"
-           "      --brightness P  the lights' brightness cap, 0 to 100 per cent (default 50)\n"
-           "      --gamma G       gamma, 0.1 to 5 (default 2.2; 1 for none)\n"
-           "      --size WxH      the matrix's lights across and down (default 41x20)\n"
-           "      --first CORNER  where the first light is: top-left (default), top-right,\n"
-           "                      bottom-left or bottom-right\n"
-           "      --columns       wired column by column (default: row by row)\n"
-           "      --serpentine    every second row (or column) runs back\n"
-           "      --rotate D      turn the light grid clockwise by 0, 90, 180 or 270 degrees\n"
-           "                      first; --size and --offset refer to the turned grid\n"
-           "      --offset X,Y    the grid's column and row (0-based) shown at the matrix's\n"
-           "                      top-left light (default: centred, rounding down)\n"
+           "      --frames A-B    only frames A to B, inclusive (1-based)\n")
+           + LightsOptionsHelp() +
+           "      --universe-size N  E1.31 and Art-Net: the channels of a universe the lights fill,\n"
+           "                      510 (the default: 170 whole lights) or 512 (a light's three\n"
+           "                      channels may span two universes)\n"
+           "      --start-channel N  E1.31 and Art-Net: the first light's first channel in the\n"
+           "                      first universe, 1 (the default) to the universe size; the\n"
+           "                      channels before it are sent as 0\n"
            "      --timeout S     WLED: seconds without packets before the matrix goes back to\n"
            "                      its own effects, 1 to 255 (default 2)\n"
-           "      --test-pattern  a walking light, one light at a time in wiring order\n"
+           "      --test-pattern[=PATTERN]  instead of a scene, a pattern that checks the wiring:\n"
+           "                      walk (the default): one light at a time in wiring order,\n"
+           "                        to find the strip's path;\n"
+           "                      grid: one light at a time, row by row from the matrix's\n"
+           "                        top-left light: it runs left to right, top to bottom\n"
+           "                        exactly when the wiring options are right;\n"
+           "                      corners: five seconds of a still picture, top-left red,\n"
+           "                        top-right green, bottom-left blue, bottom-right white,\n"
+           "                        and a yellow arrow pointing up\n"
            "      --dry-run       print the packets instead of sending them\n"
            "  -h, --help          show this help and exit\n"
            "      --version       show the version and exit\n"

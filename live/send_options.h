@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/program_options.h"
-#include "live/light_mapping.h"
+#include "live/lights_options.h"
 #include "live/target.h"
-#include "live/wiring_layout.h"
+#include "live/test_pattern.h"
 #include "live/wled.h"
 
 #include <cstdint>
@@ -20,11 +20,12 @@ struct SendOptions : CommonOptions {
     int fps = 50;
     bool loop = false;
     std::optional<FrameRange> frames;
-    int brightness = LightMapping::kDefaultBrightness;
-    double gamma = LightMapping::kDefaultGamma;
-    WiringLayout layout;
+    LightsOptions lights;
     std::uint8_t timeout = wled::kDefaultTimeout;
-    bool testPattern = false;
+    std::optional<TestPattern> testPattern;
+    // E1.31 and Art-Net, given to the target once the command line is read.
+    std::optional<int> universeSize;
+    std::optional<int> startChannel;
     bool dryRun = false;
 };
 

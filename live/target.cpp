@@ -151,12 +151,10 @@ Target ParseTarget(std::string_view url)
 
 std::size_t UniversesFilled(const Target& target, int lights)
 {
-    const auto count = static_cast<std::size_t>(lights);
     switch (target.protocol) {
     case Protocol::e131:
-        return e131::UniverseCount(count);
     case Protocol::artnet:
-        return artnet::UniverseCount(count);
+        return target.channels.Universes(3 * static_cast<std::size_t>(lights));
     case Protocol::ddp:
     case Protocol::wled:
         break;
@@ -166,6 +164,13 @@ std::size_t UniversesFilled(const Target& target, int lights)
 
 void CheckTargetFits(const Target& target, int lights)
 {
+    const bool dmx = target.protocol == Protocol::e131 || target.protocol == Protocol::artnet;
+    if (dmx && target.channels.size != 510 && target.channels.size != 512)
+        throw Error("A universe takes 510 or 512 channels");
+    if (dmx && (target.channels.start < 1 || target.channels.start > target.channels.size))
+        throw Error("The start channel is 1 to " + std::to_string(target.channels.size) + ", within the first universe");
+    if (!dmx && (target.channels.size != UniverseSlots{}.size || target.channels.start != UniverseSlots{}.start))
+        throw Error("Universes and channels are for E1.31 and Art-Net");
     const std::size_t filled = UniversesFilled(target, lights);
     switch (target.protocol) {
     case Protocol::e131:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "live/packets.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +22,8 @@ struct Target {
     std::string host;
     std::uint16_t port = 0;
     std::uint16_t universe = 0; // E1.31: the first universe; Art-Net: the first port address
+    // E1.31 and Art-Net: the channels of a universe the lights fill, and where they start.
+    UniverseSlots channels;
 
     // The URL form, with the port and universe spelt out.
     std::string Text() const;
@@ -35,7 +39,8 @@ std::size_t UniversesFilled(const Target& target, int lights);
 
 // The one range check of every program that sends to a target: throws nightglow::Error when a
 // frame of `lights` lights needs a universe (or, for E1.31, a sync universe after them) past
-// the protocol's last, or a WLED start index past 65535.
+// the protocol's last, a WLED start index past 65535, or when the target's channels are none
+// a universe has (510 or 512 a universe, the start within the first).
 void CheckTargetFits(const Target& target, int lights);
 
 std::uint16_t DefaultPort(Protocol protocol);

@@ -9,16 +9,6 @@ namespace nightglow::render {
 
 namespace {
 
-bool EndsWithNoCase(std::string_view text, std::string_view end)
-{
-    if (text.size() < end.size())
-        return false;
-    for (std::size_t i = 0; i < end.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
-            return false;
-    return true;
-}
-
 constexpr int kMaxFrame = 1'000'000'000;
 } // namespace
 
@@ -121,15 +111,18 @@ Options ParseOptions(int argc, char** argv)
                 options.look = Look::saver;
             else if (*v == "editor")
                 options.look = Look::editor;
+            else if (*v == "pixels")
+                options.look = Look::pixels;
             else
-                throw UsageError("invalid look '" + *v + "' (saver or editor)");
+                throw UsageError("invalid look '" + *v + "' (saver, editor or pixels)");
+            options.exporting.lookGiven = true;
         } else if (auto v = value("--fps")) {
             options.fps = NumberInRange(*v, 1, 100, "frame rate");
         } else if (auto v = value("--scale")) {
             options.scale = NumberInRange(*v, 1, 8, "scale");
         } else if (auto v = value("--loop")) {
             options.loop = NumberInRange(*v, 0, 65535, "loop count");
-        } else {
+        } else if (!TakeExportOption(argc, argv, i, arg, options)) {
             return false;
         }
         return true;
@@ -148,12 +141,7 @@ Options ParseOptions(int argc, char** argv)
 
     options.pattern = NamePattern::Parse(options.output);
     const std::string& ending = options.pattern ? options.pattern->Suffix() : options.output;
-    if (EndsWithNoCase(ending, ".gif"))
-        options.kind = OutputKind::gif;
-    else if (EndsWithNoCase(ending, ".png"))
-        options.kind = OutputKind::png;
-    else
-        throw UsageError("the output name must end in .gif or .png ('" + options.output + "')");
+    ResolveOutputKind(options, ending);
     if (options.pattern && options.kind == OutputKind::gif)
         throw UsageError("a numbered output name is for PNG pictures; a GIF holds every frame in one file");
     if (!options.pattern)
@@ -161,6 +149,7 @@ Options ParseOptions(int argc, char** argv)
     if (options.kind == OutputKind::png && !options.pattern && options.first != options.last)
         throw UsageError(
             "a PNG picture holds one frame: choose it with --frame N, or number the name (frame-%04d.png)");
+    CheckExportChoices(options);
     return options;
 }
 
@@ -168,6 +157,9 @@ const char* UsageText()
 {
     return "Usage: nightglow-render SCENE.ngq -o SHOW.gif [--look saver|editor] [--fps N] [--scale K]\n"
            "                        [--frames A-B] [--loop N] [--quiet]\n"
+           "       nightglow-render SCENE.ngq -o SHOW.fseq [--fps N] [--compress none|zstd] [--media FILE]\n"
+           "                        [WIRING OPTION]... [--brightness P] [--gamma G] [--frames A-B]\n"
+           "       nightglow-render SCENE.ngq -o SHOW.gif --look pixels [WIRING OPTION]... [--fps N]\n"
            "       nightglow-render SCENE.ngq -o FRAME.png [--frame N] [--look saver|editor] [--scale K]\n"
            "       nightglow-render SCENE.ngq -o 'frame-%04d.png' [--frames A-B] [--look ...] [--scale K]\n"
            "Try 'nightglow-render --help' for more information.\n";
@@ -175,33 +167,38 @@ const char* UsageText()
 
 std::string HelpText()
 {
-    return "Usage: nightglow-render SCENE.ngq -o OUTPUT [OPTION]...\n"
-           "Turns a Nightglow scene into an animated GIF or into PNG pictures.\n"
+    return std::string("Usage: nightglow-render SCENE.ngq -o OUTPUT [OPTION]...\n"
+           "Turns a Nightglow scene into an animated GIF or into PNG pictures, or into a\n"
+           "sequence file (FSEQ) for show players.\n"
            "SCENE.ngq is a scene file, or - to read the scene from standard input.\n"
            "\n"
            "  -o, --output NAME   NAME.gif: an animated GIF of the frames, in order;\n"
            "                      NAME.png: one picture (see --frame);\n"
            "                      a name with a number in it, such as 'frame-%04d.png':\n"
-           "                      one PNG per frame, named by its frame number (%% is a per cent sign)\n"
+           "                      one PNG per frame, named by its frame number (%% is a per cent sign);\n"
+           "                      NAME.fseq: a sequence file for show players (see below)\n"
            "      --frame N       the frame of a single PNG (1-based, default 1)\n"
            "      --frames A-B    only frames A to B, inclusive (1-based)\n"
            "      --look LOOK     saver (default): the lights as the saver shows them, black\n"
            "                      on black, 501 x 249 pixels; editor: the editor's grid image\n"
-           "                      with its silver rings and edge, 523 x 274 pixels\n"
+           "                      with its silver rings and edge, 523 x 274 pixels; pixels:\n"
+           "                      one pixel a light of the matrix (see below)\n"
            "      --fps N         frames per second of the show, 1 to 100 (default 50, the pace\n"
            "                      the editor and the saver play at); identical frames in a\n"
            "                      row become one GIF frame shown as long; no GIF frame is\n"
            "                      shown under 2/100 s, so above 50 frames are dropped\n"
            "                      evenly and the show keeps its length\n"
            "      --scale K       every pixel becomes K x K pixels, 1 to 8 (default 1)\n"
-           "      --loop N        how often the GIF repeats, 0 = forever (default 0)\n"
+           "      --loop N        how often the GIF repeats, 0 = forever (default 0)\n")
+           + ExportHelp() +
            "  -q, --quiet         no progress line\n"
            "  -h, --help          show this help and exit\n"
            "      --version       show the version and exit\n"
            "\n"
            "The output appears under its name only once it is complete; it is never the scene.\n"
            "Exit status: 0 done, 1 the scene cannot be read, is empty or the output cannot be\n"
-           "written, 2 a bad option or range, or an output that is the scene file.\n";
+           "written, or a show does not fit its board, 2 a bad option or range, or an output\n"
+           "that is the scene file.\n";
 }
 
 } // namespace nightglow::render

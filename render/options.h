@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/program_options.h"
+#include "render/export_options.h"
 
 #include <optional>
 #include <stdexcept>
@@ -10,8 +11,8 @@ namespace nightglow::render {
 
 inline constexpr const char* kProgramName = "nightglow-render";
 
-enum class Look { saver, editor };
-enum class OutputKind { gif, png };
+enum class Look { saver, editor, pixels };
+enum class OutputKind { gif, png, fseq, cHeader };
 
 // An output name with one printf-style integer conversion ("frame-%04d.png"). The user's text
 // never reaches printf: the conversion is checked character by character and rebuilt.
@@ -45,6 +46,7 @@ struct Options : CommonOptions {
     std::optional<int> first;
     std::optional<int> last;
     bool quiet = false;
+    ExportChoices exporting;
 };
 
 using nightglow::UsageError; // status 2, with the usage

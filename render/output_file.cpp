@@ -15,6 +15,12 @@ void OutputFile::Write(std::string_view bytes)
         Check(writer_.State());
 }
 
+void OutputFile::Rewrite(std::uint64_t at, std::string_view bytes)
+{
+    if (!writer_.Rewrite(static_cast<off_t>(at), bytes))
+        Check(writer_.State());
+}
+
 void OutputFile::Commit()
 {
     Check(writer_.Commit());

@@ -118,6 +118,10 @@ void WritePng(const std::string& path, const FramePainter& painter, int scale)
 
 void Render(const Options& options, const FrameList& frames, int first, int last)
 {
+    if (options.kind == OutputKind::fseq || options.kind == OutputKind::cHeader || options.look == Look::pixels) {
+        RenderExport(options, frames, first, last);
+        return;
+    }
     FramePainter painter(options.look);
     const TColor carried = CarriedBefore(frames, first);
     painter.SetCarried(carried);

@@ -15,5 +15,7 @@ int Main(int argc, char** argv);
 // Writes frames first … last (1-based, inclusive, within the scene) as `options` ask.
 // Throws nightglow::Error when an output cannot be written.
 void Render(const Options& options, const FrameList& frames, int first, int last);
+// The exports for players and matrices (render/export_run.cpp): FSEQ and one light a pixel.
+void RenderExport(const Options& options, const FrameList& frames, int first, int last);
 
 } // namespace nightglow::render

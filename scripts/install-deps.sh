@@ -7,6 +7,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev libpng-dev zlib1g-dev
+  libzstd-dev  # FSEQ's compressed blocks
+  # the code export's consumers: AVR and Cortex-M0+ compilers, and simavr to run the AVR player
+  gcc-avr avr-libc binutils-avr gcc-arm-none-eabi libnewlib-arm-none-eabi simavr libsimavr-dev libelf-dev
   gifsicle  # the renderer's GIFs are measured against its -O3
   # the bitmap fonts banners are made with, and FreeType, which the tests read them with too
   fonts-spleen unifont libfreetype-dev

@@ -80,7 +80,8 @@ TEST_F(LiveOutputTest, theDialogKeepsItsValuesInTheStoreAndShowsThemAgain)
                      .columns = true,
                      .serpentine = true,
                      .rotation = 270,
-                     .offset = live::WiringLayout::Offset{-2, 3}};
+                     .offset = live::WiringLayout::Offset{-2, 3},
+                     .panels = {}};
     WhenShown<LiveOutputDialog>([](LiveOutputDialog& dialog) {
         EXPECT_EQ(dialog.Values(), live::LiveSettings()) << "the defaults before anything is stored";
         EXPECT_TRUE(dialog.Centred->isChecked());

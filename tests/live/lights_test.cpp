@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ TEST_P(Wiring, visitsTheGridCellsInWiringOrder)
 WiringLayout Small(int width, int height, Corner first = Corner::topLeft, bool columns = false, bool serpentine = false,
                    int rotation = 0)
 {
-    return {width, height, first, columns, serpentine, rotation, WiringLayout::Offset{0, 0}};
+    return {width, height, first, columns, serpentine, rotation, WiringLayout::Offset{0, 0}, {}};
 }
 WiringLayout Centred(int width, int height)
 {
@@ -143,6 +144,89 @@ TEST(WiringLayout, theDefaultMatrixShowsTheWholeGridRowByRow)
         ASSERT_EQ(cells[static_cast<std::size_t>(light)], S(light % 41, light / 41)) << light;
 }
 
+// --- Panels ----------------------------------------------------------------------------------
+
+// A matrix of 2 × 2 panels of 16 × 16 lights, each wired in serpentine rows from its top-left
+// light, chained as the case says: the panels in chain order (as their top-left points), and
+// every light placed once.
+struct PanelCase {
+    const char* name;
+    Chain chain;
+    std::array<MatrixPoint, 4> order;
+    friend void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PanelChains : public testing::TestWithParam<PanelCase> {};
+
+WiringLayout Panels(const Chain& chain)
+{
+    WiringLayout layout;
+    layout.width = layout.height = 16;
+    layout.serpentine = true;
+    layout.panels = {2, 2, chain};
+    return layout;
+}
+
+TEST_P(PanelChains, placeEveryPanelInChainOrderAndWireEachAlike)
+{
+    const std::vector<MatrixPoint> points = LightPoints(Panels(GetParam().chain));
+    ASSERT_EQ(points.size(), 1024u);
+    for (std::size_t panel = 0; panel < 4; ++panel) {
+        const MatrixPoint corner = GetParam().order[panel];
+        // Inside the panel: along its first row, back along the second, ending at its bottom-left.
+        EXPECT_EQ(points[256 * panel], corner) << "panel " << panel;
+        EXPECT_EQ(points[256 * panel + 15], (MatrixPoint{corner.x + 15, corner.y})) << "panel " << panel;
+        EXPECT_EQ(points[256 * panel + 16], (MatrixPoint{corner.x + 15, corner.y + 1})) << "panel " << panel;
+        EXPECT_EQ(points[256 * panel + 255], (MatrixPoint{corner.x, corner.y + 15})) << "panel " << panel;
+    }
+    std::vector<int> seen(1024);
+    for (const MatrixPoint p : points)
+        ++seen[static_cast<std::size_t>(p.y * 32 + p.x)];
+    EXPECT_EQ(seen, std::vector<int>(1024, 1));
+}
+
+constexpr MatrixPoint TL{0, 0}, TR{16, 0}, BL{0, 16}, BR{16, 16};
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoByTwo, PanelChains,
+    testing::Values(PanelCase{"rowsFromTopLeft", {Corner::topLeft, false, false}, {TL, TR, BL, BR}},
+                    PanelCase{"rowsFromTopRight", {Corner::topRight, false, false}, {TR, TL, BR, BL}},
+                    PanelCase{"rowsFromBottomLeft", {Corner::bottomLeft, false, false}, {BL, BR, TL, TR}},
+                    PanelCase{"rowsFromBottomRight", {Corner::bottomRight, false, false}, {BR, BL, TR, TL}},
+                    PanelCase{"serpentineFromTopLeft", {Corner::topLeft, false, true}, {TL, TR, BR, BL}},
+                    PanelCase{"serpentineFromTopRight", {Corner::topRight, false, true}, {TR, TL, BL, BR}},
+                    PanelCase{"serpentineFromBottomLeft", {Corner::bottomLeft, false, true}, {BL, BR, TR, TL}},
+                    PanelCase{"serpentineFromBottomRight", {Corner::bottomRight, false, true}, {BR, BL, TL, TR}},
+                    PanelCase{"columnsFromTopLeft", {Corner::topLeft, true, false}, {TL, BL, TR, BR}},
+                    PanelCase{"serpentineColumnsFromBottomRight", {Corner::bottomRight, true, true}, {BR, TR, TL, BL}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PanelChains, panelsWiredInColumnsFromTheirBottomRightRunUpThenDown)
+{
+    WiringLayout layout = Panels({Corner::bottomRight, true, true});
+    layout.first = Corner::bottomRight;
+    layout.columns = true;
+    const std::vector<MatrixPoint> points = LightPoints(layout);
+    const std::pair<int, MatrixPoint> expected[] = {
+        {0, {31, 31}},   {15, {31, 16}},  {16, {30, 16}}, {255, {16, 31}}, // the bottom-right panel
+        {256, {31, 15}}, {511, {16, 15}},                                  // then the one above it
+        {512, {15, 15}}, {768, {15, 31}}, {1023, {0, 31}}};
+    for (const auto& [light, point] : expected)
+        EXPECT_EQ(points[static_cast<std::size_t>(light)], point) << "light " << light;
+}
+
+TEST(PanelChains, theWholeMatrixIsCentredOnTheGrid)
+{
+    // 32 × 32 on 41 × 20: columns from (41 − 32) / 2 = 4, rows from (20 − 32) / 2 → −6.
+    const std::vector<int> cells = LightCells(Panels({}));
+    EXPECT_EQ(cells[0], -1);
+    EXPECT_EQ(cells[6 * 16], S(4, 0)); // the first panel's seventh row runs forward
+    EXPECT_EQ(cells[256 + 6 * 16], S(20, 0));
+    EXPECT_EQ(cells[512 + 16 * 9 + 15], S(4, 19)); // the panel below: its tenth row, run back, is the grid's last
+    EXPECT_EQ(cells[512 + 16 * 10], -1);
+    EXPECT_EQ(cells[1023], -1);
+}
+
 // --- Frames ----------------------------------------------------------------------------------
 
 TEST(FrameLights, eachLightCarriesItsCellsLampThroughTheMapping)
@@ -193,6 +277,67 @@ TEST(FrameLights, theWalkingLightLightsOneLightAtATimeInWiringOrder)
     }
     const auto black = lights.Black();
     EXPECT_EQ(Bytes(black.begin(), black.end()), Bytes(12, 0));
+}
+
+// The light each step of a pattern lights, or -1 when several or none are lit.
+int LitLight(std::span<const std::uint8_t> rgb)
+{
+    int lit = -1;
+    for (std::size_t light = 0; light < rgb.size() / 3; ++light)
+        if (rgb[3 * light] != 0) {
+            if (lit >= 0)
+                return -1;
+            lit = static_cast<int>(light);
+        }
+    return lit;
+}
+
+TEST(TestPatterns, theGridPatternRunsRowByRowOnTheMatrixWhateverTheWiring)
+{
+    // 3 × 2 from the bottom-right, serpentine: lights 0 1 2 are the bottom row right to left,
+    // 3 4 5 the top row left to right.
+    FrameLights lights(Small(3, 2, Corner::bottomRight, false, true));
+    std::vector<int> walk, grid;
+    for (int step = 0; step < 7; ++step) {
+        walk.push_back(LitLight(lights.Pattern(TestPattern::walk, step)));
+        grid.push_back(LitLight(lights.Pattern(TestPattern::grid, step)));
+    }
+    EXPECT_EQ(walk, (std::vector<int>{0, 1, 2, 3, 4, 5, 0}));
+    EXPECT_EQ(grid, (std::vector<int>{3, 4, 5, 2, 1, 0, 3}));
+}
+
+// The corners pattern as letters, row by row from the matrix's top-left light.
+std::string CornersAsLetters(const WiringLayout& layout)
+{
+    FrameLights lights(layout, LightMapping(100, 1.0));
+    const auto rgb = lights.Pattern(TestPattern::corners, 0);
+    const std::vector<MatrixPoint> points = LightPoints(layout);
+    std::string rows(static_cast<std::size_t>(layout.Lights()), '?');
+    for (std::size_t light = 0; light < points.size(); ++light) {
+        const TColor colour = rgb[3 * light] | rgb[3 * light + 1] << 8 | rgb[3 * light + 2] << 16;
+        rows[static_cast<std::size_t>(points[light].y * layout.MatrixWidth() + points[light].x)]
+            = colour == clBlack ? '.' : LetterOfColor(colour).value_or('?');
+    }
+    return rows;
+}
+
+TEST(TestPatterns, cornersShowTheirLampsAndAnArrowPointsUpOnAnyWiring)
+{
+    // Red D, green F, blue E, white B in the corners; a yellow (C) arrow.
+    const std::string expected = "D.......F"
+                                 "....C...."
+                                 "...CCC..."
+                                 "..C.C.C.."
+                                 "....C...."
+                                 "....C...."
+                                 "E.......B";
+    EXPECT_EQ(CornersAsLetters(Small(9, 7)), expected);
+    EXPECT_EQ(CornersAsLetters(Small(9, 7, Corner::bottomRight, true, true, 90)), expected);
+    // The first light of a strip wired from the bottom-right is white.
+    FrameLights mirrored(Small(9, 7, Corner::bottomRight), LightMapping(100, 1.0));
+    const auto rgb = mirrored.Pattern(TestPattern::corners, 0);
+    EXPECT_EQ(Bytes(rgb.begin(), rgb.begin() + 3), Rgb(clWhite));
+    EXPECT_EQ(Bytes(rgb.begin() + 3 * 8, rgb.begin() + 3 * 9), Rgb(clBlue));
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 # applied), and the last frame is the one it keeps, which it takes only if every universe's
 # sequence numbers rose. olad runs as its own user in a network namespace this test makes, with
 # a veth pair on 192.0.2.0/24 (its plugins ignore loopback) and only the plugin under test.
-#   olad_receiver_test.sh NIGHTGLOW_SEND e131|e131-multicast|artnet|artnet-broadcast
+# e131-512 sends universes of 512 channels from channel 5, so lights span two universes.
+#   olad_receiver_test.sh NIGHTGLOW_SEND e131|e131-multicast|e131-512|artnet|artnet-broadcast
 # Exit status 77 (skipped) without root, olad or network namespaces.
 set -euo pipefail
 send=$1
@@ -46,8 +47,9 @@ for p in artnet dummy e131 espnet ftdidmx gpio karate kinet milinst opendmx open
          sandnet shownet spi stageprofi uartdmx usbdmx usbserial; do
   echo "enabled = false" >"$work/conf/ola-$p.conf"
 done
+slots=(510 1) # a universe's channels, the first light's channel
 case $protocol in
-  e131 | e131-multicast)
+  e131 | e131-multicast | e131-512)
     printf 'enabled = true\nip = 192.0.2.1\ninput_ports = 5\noutput_ports = 0\nignore_preview = true\n' \
       >"$work/conf/ola-e131.conf"
     device=E1.31 ports=5 first_universe=1 lights_size=41x20
@@ -57,6 +59,7 @@ case $protocol in
       ip route add 239.255.0.0/16 dev ngsend0
       target=e131://239.255.100.100/1 # a group nobody joins: only the universes' groups reach olad
     fi
+    [ "$protocol" = e131-512 ] && slots=(512 5) # 4 + 2460 channels: still five universes
     ;;
   artnet | artnet-broadcast)
     # Its input ports take net 1, sub-net 2 and the low four bits of the universe patched.
@@ -92,11 +95,13 @@ with open(sys.argv[1], "w", newline="") as f:
         f.write("".join(random.choice("ABCDEFGHI") for _ in range(820)) + "\r\n")
 PY
 NIGHTGLOW_REGISTRY="$work/registry.reg" "$send" "$work/scene.ngq" --to "$target" --fps 20 --size "$lights_size" \
-  --first bottom-right --serpentine --brightness 80 --gamma 1.8
+  --first bottom-right --serpentine --brightness 80 --gamma 1.8 \
+  $([ "${slots[*]}" = "510 1" ] || echo --universe-size "${slots[0]}" --start-channel "${slots[1]}")
 
-python3 - "$work/scene.ngq" "$lights_size" "$first_universe" "$ports" <<'PY'
+python3 - "$work/scene.ngq" "$lights_size" "$first_universe" "$ports" "${slots[@]}" <<'PY'
 import json, math, sys, urllib.request
 scene, size, first, ports = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+universe_size, start = int(sys.argv[5]), int(sys.argv[6])
 width, height = map(int, size.split("x"))
 last = open(scene, newline="").read().split("\r\n")[2]
 rgb = {"A": (0, 0, 0), "B": (255, 255, 255), "C": (255, 255, 0), "D": (255, 0, 0), "E": (0, 0, 255),
@@ -105,18 +110,18 @@ def channel(v):
     return math.floor(255 * 0.8 * (v / 255) ** 1.8 + 0.5)
 # Centred on the 41 x 20 grid, rounding down; wired from the bottom-right, serpentine rows.
 top = (20 - height) // 2
-expected = []
+expected = [0] * (start - 1)  # the channels before the first light
 for light in range(width * height):
     run, step = divmod(light, width)
     if run % 2:
         step = width - 1 - step
     x, y = width - 1 - step, height - 1 - run
     expected += [channel(v) for v in rgb[last[x * 20 + y + top]]]
-universes = (len(expected) + 509) // 510
+universes = (len(expected) + universe_size - 1) // universe_size
 assert universes == ports, (universes, ports)
 for u in range(universes):
     got = json.load(urllib.request.urlopen("http://127.0.0.1:9090/get_dmx?u=%d" % (first + u), timeout=10))["dmx"]
-    want = expected[510 * u:510 * (u + 1)]
+    want = expected[universe_size * u:universe_size * (u + 1)]
     if got != want:
         bad = next(i for i in range(max(len(got), len(want))) if got[i:i + 1] != want[i:i + 1])
         sys.exit("universe %d: slot %d is %s, expected %s (%d slots, expected %d)"

@@ -134,9 +134,9 @@ Bytes E131Sync(std::uint8_t sequence, std::uint16_t sync)
                 {static_cast<std::uint8_t>(sync >> 8), static_cast<std::uint8_t>(sync)}, {0, 0}});
 }
 
-e131::Config E131Config(std::uint16_t universe, std::uint16_t sync)
+e131::Config E131Config(std::uint16_t universe, std::uint16_t sync, UniverseSlots slots = {})
 {
-    return {{kCid, "Nightglow test"}, universe, sync};
+    return {{kCid, "Nightglow test"}, universe, sync, slots};
 }
 
 TEST(E131Frame, twoLightsMakeOneDataPacketAndTheSyncPacket)
@@ -166,6 +166,20 @@ TEST(E131Frame, theGridFillsFiveUniversesOf170LightsAndEachSequenceRises)
         }
         EXPECT_EQ(Bytes(out[frame * 6u + 5].begin(), out[frame * 6u + 5].end()), E131Sync(frame, 6));
     }
+}
+
+TEST(E131Frame, universesOf512ChannelsSplitALightAndAStartChannelLeadsWithZeros)
+{
+    // 200 lights from channel 5: 4 zeros and 600 channels. The first universe takes the zeros
+    // and 508 of the lights' bytes, so light 170 (bytes 507 to 509) spans the two.
+    const Bytes rgb = Lights(200);
+    Packets out;
+    e131::Sequences sequences;
+    e131::BuildFrame(rgb, E131Config(3, 5, {512, 5}), sequences, out);
+    ASSERT_EQ(out.Count(), 3u);
+    EXPECT_EQ(Bytes(out[0].begin(), out[0].end()), E131Data(3, 0, 5, Cat({Bytes(4, 0), Slice(rgb, 0, 508)})));
+    EXPECT_EQ(Bytes(out[1].begin(), out[1].end()), E131Data(4, 0, 5, Slice(rgb, 508, 92)));
+    EXPECT_EQ(Bytes(out[2].begin(), out[2].end()), E131Sync(0, 5));
 }
 
 TEST(E131Frame, sequenceNumbersWrapFrom255To0)
@@ -224,11 +238,11 @@ Bytes ArtDmx(std::uint8_t sequence, std::uint8_t subUni, std::uint8_t net, const
                 {static_cast<std::uint8_t>(data.size() >> 8), static_cast<std::uint8_t>(data.size())}, data});
 }
 
-std::function<void(Packets&)> ArtNet(const Bytes& rgb, std::uint16_t portAddress)
+std::function<void(Packets&)> ArtNet(const Bytes& rgb, std::uint16_t portAddress, UniverseSlots slots = {})
 {
     return [=](Packets& out) {
         artnet::Sequences sequences;
-        artnet::BuildFrame(rgb, portAddress, sequences, out);
+        artnet::BuildFrame(rgb, portAddress, sequences, out, slots);
     };
 }
 
@@ -244,7 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
                               ArtNet(Lights(341), artnet::PortAddress(3, 15, 15)),
                               {ArtDmx(1, 0xFF, 0x03, Slice(Lights(341), 0, 510)),
                                ArtDmx(1, 0x00, 0x04, Slice(Lights(341), 510, 510)),
-                               ArtDmx(1, 0x01, 0x04, Cat({Slice(Lights(341), 1020, 3), {0}})), kArtSync}}),
+                               ArtDmx(1, 0x01, 0x04, Cat({Slice(Lights(341), 1020, 3), {0}})), kArtSync}},
+                    // From channel 3 in universes of 512: 2 + 513 channels, the last alone and padded.
+                    FrameCase{"fullUniversesFromAStartChannel", ArtNet(Lights(171), 0, {512, 3}),
+                              {ArtDmx(1, 0x00, 0x00, Cat({{0, 0}, Slice(Lights(171), 0, 510)})),
+                               ArtDmx(1, 0x01, 0x00, Cat({Slice(Lights(171), 510, 3), {0}})), kArtSync}}),
     CaseName);
 
 TEST(ArtNetSequence, risesWithEachFrameAndSkips0AfterTheWrap)

@@ -158,6 +158,24 @@ TEST_F(SendProgram, theWalkingLightGoesThroughTheLightsInWiringOrderOverWled)
     }
 }
 
+TEST_F(SendProgram, theGridPatternRunsRowByRowOverAChainOfPanels)
+{
+    // Two panels of 2 × 1 chained from the bottom: lights 0 and 1 are the matrix's bottom row.
+    Listener matrix;
+    const auto result = Send({"--test-pattern=grid", "--to", Url("wled", matrix.port()), "--size", "2x1", "--panels",
+                              "1x2", "--panel-first", "bottom-left", "--fps", "100"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<Bytes> packets = matrix.All();
+    ASSERT_EQ(packets.size(), 4u);
+    const std::size_t lit[] = {2, 3, 0, 1};
+    for (std::size_t step = 0; step < packets.size(); ++step) {
+        Bytes expected{4, 2, 0, 0};
+        for (std::size_t light = 0; light < 4; ++light)
+            expected.insert(expected.end(), 3, light == lit[step] ? 128 : 0);
+        EXPECT_EQ(packets[step], expected) << "step " << step;
+    }
+}
+
 // However a show is ended (Ctrl+C, kill, its terminal closing), looping or not: on every
 // protocol the last frame sent turns all the lights black, a WLED matrix is handed back, and
 // the program ends by the signal, so that the shell reports 128 + its number.
@@ -293,6 +311,16 @@ TEST_F(SendProgram, badCommandLinesAreUsageErrors)
              {{scene, "--to", "ddp://h", "--brightness", "101"}, "invalid brightness '101' (0 to 100)"},
              {{scene, "--to", "ddp://h", "--gamma", "0"}, "invalid gamma '0'"},
              {{scene, "--to", "ddp://h", "--size", "300x300"}, "more than 65536 lights"},
+             {{scene, "--to", "ddp://h", "--size", "64x64", "--panels", "4x5"}, "a matrix of 256x320 has more than 65536 lights"},
+             {{scene, "--to", "ddp://h", "--panels", "2"}, "invalid panels '2'"},
+             {{scene, "--to", "ddp://h", "--panel-first", "left"}, "invalid first panel 'left'"},
+             {{"--to", "ddp://h", "--test-pattern=spiral"}, "invalid test pattern 'spiral' (walk, grid or corners)"},
+             {{scene, "--to", "e131://h", "--universe-size", "511"}, "invalid universe size '511' (510 or 512)"},
+             {{scene, "--to", "e131://h", "--start-channel", "511"}, "The start channel is 1 to 510"},
+             {{scene, "--to", "artnet://h", "--start-channel", "0"}, "invalid start channel '0' (1 to 512)"},
+             {{scene, "--to", "ddp://h", "--universe-size", "512"}, "are for E1.31 and Art-Net"},
+             {{scene, "--to", "e131://h/63994", "--universe-size", "512", "--start-channel", "500"},
+              "universes 63994 to 63999 and one more"},
              {{scene, "--to", "ddp://h", "--rotate", "45"}, "invalid rotation '45'"},
              {{scene, "--to", "ddp://h", "--first", "middle"}, "invalid first light 'middle'"},
              {{scene, "--to", "ddp://h", "--offset", "3"}, "invalid offset '3'"},
