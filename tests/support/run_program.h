@@ -95,8 +95,8 @@ public:
         for (std::string& arg : argv)
             pointers.push_back(arg.data());
         pointers.push_back(nullptr);
-        const DefaultSignals signals;
-        if (::posix_spawnp(&pid_, pointers[0], &actions, signals.get(), pointers.data(), envp.data()) != 0)
+        const DefaultSignals defaults; // not "signals": Qt takes that word
+        if (::posix_spawnp(&pid_, pointers[0], &actions, defaults.get(), pointers.data(), envp.data()) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
